@@ -1,0 +1,244 @@
+#include "API/API.h"
+
+#include "API/JsonReader.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+
+#include <algorithm>
+#include <memory>
+
+namespace korvane {
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Transport failures (no connection, timeout, TLS, abort, proxy) have no usable status.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+// Reads a body on Qt's thread pool; the record, or none when it cannot be read.
+template<typename Record, typename Reader>
+QCoro::Task<Record> readOffThread(QByteArray body, Reader reader)
+{
+    // Every awaited value is named: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<std::optional<Record>> reading = QtConcurrent::run([body = std::move(body), reader]() {
+        try {
+            return std::optional<Record>(reader(body));
+        } catch (const json::ReadFailure &) {
+            return std::optional<Record>();
+        }
+    });
+    std::optional<Record> record = co_await reading;
+    if (!record)
+        throw APIError::unavailable;
+    co_return std::move(*record);
+}
+
+std::optional<QList<QString>> problemLocations(const QByteArray &body)
+{
+    try {
+        const QJsonObject problem = json::parseObject(body);
+        const auto errors = json::optionalMember(problem, QLatin1StringView("errors"));
+        if (!errors)
+            return std::nullopt;
+        if (!errors->isArray())
+            return std::nullopt;
+        QList<QString> locations;
+        for (const QJsonValue detail : errors->toArray()) {
+            if (auto location = json::optionalText(json::object(detail), QLatin1StringView("location")))
+                locations.append(std::move(*location));
+        }
+        return locations;
+    } catch (const json::ReadFailure &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+API::API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token,
+         std::chrono::milliseconds transferTimeout)
+    : m_baseURL(std::move(baseURL))
+    , m_session(session)
+    , m_token(std::move(token))
+    , m_transferTimeout(transferTimeout)
+{
+}
+
+QUrl API::production()
+{
+    return QUrl(QStringLiteral("https://api.korvane.com"));
+}
+
+QUrl API::url(const QStringList &segments, const QUrlQuery &query) const
+{
+    QByteArray path = m_baseURL.path(QUrl::FullyEncoded).toUtf8();
+    if (!path.endsWith('/'))
+        path += '/';
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        path += (i ? "/" : "") + QUrl::toPercentEncoding(segments[i]);
+
+    QUrl result = m_baseURL;
+    result.setPath(QString::fromLatin1(path), QUrl::TolerantMode);
+    result.setQuery(query);
+    result.setFragment({});
+    return result;
+}
+
+bool API::isSeatLock(const QByteArray &body)
+{
+    const auto locations = problemLocations(body);
+    return locations && locations->contains(QStringLiteral("seat.locked"));
+}
+
+QCoro::Task<QByteArray> API::send(Request request, std::stop_token stop) const
+{
+    std::optional<QString> token;
+    bool tokenFailed = false;
+    try {
+        QCoro::Task<std::optional<QString>> asking = m_token();
+        token = co_await asking;
+    } catch (...) {
+        tokenFailed = true;
+    }
+    if (tokenFailed)
+        throw APIError::unavailable;
+    if (!token)
+        throw APIError::unauthorized;
+    if (stop.stop_requested() || !m_session)
+        throw APIError::unavailable;
+
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+    if (!request.contentType.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    networkRequest.setTransferTimeout(int(m_transferTimeout.count()));
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        request.body.isEmpty() ? m_session->sendCustomRequest(networkRequest, request.method)
+                               : m_session->sendCustomRequest(networkRequest, request.method, request.body));
+    {
+        const std::stop_callback abortOnStop(stop, [&reply] { reply->abort(); });
+        co_await reply.get();
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(reply->error()) || !status.isValid())
+        throw APIError::unavailable;
+    const QByteArray body = reply->readAll();
+    switch (status.toInt()) {
+    case 200:
+    case 204:
+        co_return body;
+    case 401:
+        throw APIError::unauthorized;
+    case 403:
+        throw isSeatLock(body) ? APIError::seatLocked : APIError::unavailable;
+    default:
+        throw APIError::unavailable;
+    }
+}
+
+template<typename Record, typename Reader>
+QCoro::Task<Record> API::get(QString path, QUrlQuery query, Reader reader, std::stop_token stop) const
+{
+    Request request{QByteArrayLiteral("GET"), url(path.split(u'/'), query)};
+    QCoro::Task<QByteArray> sending = send(std::move(request), stop);
+    QByteArray body = co_await sending;
+    QCoro::Task<Record> reading = readOffThread<Record>(std::move(body), reader);
+    co_return co_await reading;
+}
+
+QCoro::Task<OrganizationState> API::organizationState(std::stop_token stop) const
+{
+    // The children get a stop source of their own, so a failed summary can stop the outages read.
+    std::stop_source children;
+    const std::stop_callback passOnStop(stop, [&children] { children.request_stop(); });
+
+    auto summaryRead = get<OrganizationSummary>(
+        QStringLiteral("v1/organization/summary"), {},
+        [](const QByteArray &body) { return json::readSummary(json::parseObject(body)); }, children.get_token());
+    QUrlQuery openOnly;
+    openOnly.addQueryItem(QStringLiteral("state"), QStringLiteral("open"));
+    auto outagesRead = get<QList<Outage>>(
+        QStringLiteral("v1/outages"), openOnly,
+        [](const QByteArray &body) { return openOutagesOldestFirst(readOutagesAnswer(body)); },
+        children.get_token());
+
+    std::optional<OrganizationSummary> summary;
+    std::optional<APIError> summaryError;
+    try {
+        summary = co_await summaryRead;
+    } catch (APIError error) {
+        summaryError = error;
+    }
+    if (summaryError) {
+        children.request_stop();
+        try {
+            co_await outagesRead;
+        } catch (APIError) {
+            // Dropped: the summary's error is the one that counts.
+        }
+        throw *summaryError;
+    }
+    QList<Outage> outages = co_await outagesRead;
+    co_return OrganizationState{*summary, std::move(outages)};
+}
+
+QCoro::Task<QString> API::registerDevice(DeviceRegistration registration, std::stop_token stop) const
+{
+    Request request{QByteArrayLiteral("POST"), url(QStringLiteral("v1/devices").split(u'/')),
+                    registration.toJson(), QByteArrayLiteral("application/json")};
+    QCoro::Task<QByteArray> sending = send(std::move(request), stop);
+    QByteArray body = co_await sending;
+    QCoro::Task<QString> reading = readOffThread<QString>(std::move(body), [](const QByteArray &answer) {
+        return json::text(json::parseObject(answer), QLatin1StringView("id"));
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<> API::deleteDevice(QString id, std::stop_token stop) const
+{
+    // Appended as one segment, so a "/" in the id is encoded rather than starting a new one.
+    QStringList segments = QStringLiteral("v1/devices").split(u'/');
+    segments.append(id);
+    Request request{QByteArrayLiteral("DELETE"), url(segments)};
+    QCoro::Task<QByteArray> sending = send(std::move(request), stop);
+    co_await sending;
+}
+
+QList<Outage> readOutagesAnswer(const QByteArray &body)
+{
+    const QJsonObject answer = json::parseObject(body);
+    const QJsonValue outages = answer.value(QLatin1StringView("outages"));
+    if (!outages.isArray())
+        throw json::ReadFailure();
+    const QJsonArray elements = outages.toArray();
+    QList<Outage> result;
+    result.reserve(elements.size());
+    for (const QJsonValue element : elements)
+        result.append(json::readOutage(element));
+    return result;
+}
+
+QList<Outage> openOutagesOldestFirst(QList<Outage> outages)
+{
+    outages.removeIf([](const Outage &outage) { return !outage.open; });
+    std::stable_sort(outages.begin(), outages.end(),
+                     [](const Outage &a, const Outage &b) { return a.startedAt < b.startedAt; });
+    return outages;
+}
+
+} // namespace korvane

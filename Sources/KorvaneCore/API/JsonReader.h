@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace korvane {
+struct OrganizationSummary;
+struct Outage;
+} // namespace korvane
+
+// Strict reading of the service's JSON: a required member that is absent, null or of another type,
+// or an unknown enumeration text, fails the whole answer. Nothing is ever half-read.
+namespace korvane::json {
+
+class ReadFailure : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "unreadable answer"; }
+};
+
+QJsonObject object(const QJsonValue &value);
+QJsonObject parseObject(const QByteArray &body);
+
+qint64 integer(const QJsonObject &object, QLatin1StringView key);
+bool boolean(const QJsonObject &object, QLatin1StringView key);
+QString text(const QJsonObject &object, QLatin1StringView key);
+std::optional<QString> optionalText(const QJsonObject &object, QLatin1StringView key);
+
+// Present and not null: the member's value; absent or null: none.
+std::optional<QJsonValue> optionalMember(const QJsonObject &object, QLatin1StringView key);
+
+OrganizationSummary readSummary(const QJsonValue &value);
+Outage readOutage(const QJsonValue &value);
+
+} // namespace korvane::json

@@ -1,0 +1,100 @@
+#include "API/Records.h"
+
+#include "Orbel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <limits>
+
+namespace korvane {
+
+bool sameText(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+qint64 OrganizationSummary::watched() const
+{
+    __extension__ using Wide = __int128;
+    const Wide exact = Wide(totalMonitors) - pausedMonitors + upScheduledTasks + downScheduledTasks;
+    const Wide lowest = std::numeric_limits<qint64>::min();
+    const Wide highest = std::numeric_limits<qint64>::max();
+    return qint64(std::clamp(exact, lowest, highest));
+}
+
+bool operator==(const Outage &a, const Outage &b)
+{
+    return sameText(a.id, b.id) && a.objectType == b.objectType && sameText(a.objectId, b.objectId)
+        && sameText(a.objectName, b.objectName) && a.open == b.open && a.startedAt == b.startedAt
+        && a.acknowledgement == b.acknowledgement;
+}
+
+QString rawValue(Outage::ObjectType type)
+{
+    switch (type) {
+    case Outage::ObjectType::monitor:
+        return QStringLiteral("monitor");
+    case Outage::ObjectType::scheduledTask:
+        return QStringLiteral("scheduled_task");
+    case Outage::ObjectType::logAlert:
+        return QStringLiteral("log_alert");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<Outage::ObjectType> objectTypeFromRawValue(QStringView text)
+{
+    for (const auto type : {Outage::ObjectType::monitor, Outage::ObjectType::scheduledTask,
+                            Outage::ObjectType::logAlert}) {
+        if (text == rawValue(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
+OrbelState OrganizationState::orbel() const
+{
+    return orbelState(summary, outages.size());
+}
+
+QString leadingCharacters(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text; // never more clusters than code units
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype kept = 0; kept < limit; ++kept) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+DeviceRegistration::DeviceRegistration(QString pushToken_, const QString &name_, const QString &appVersion_,
+                                       const QString &locale_)
+    : pushToken(std::move(pushToken_))
+    , name(leadingCharacters(name_, nameLimit))
+    , appVersion(leadingCharacters(appVersion_, appVersionLimit))
+    , locale(leadingCharacters(locale_, localeLimit))
+{
+}
+
+QByteArray DeviceRegistration::toJson() const
+{
+    const QJsonObject object{{QStringLiteral("platform"), platform},
+                             {QStringLiteral("pushToken"), pushToken},
+                             {QStringLiteral("name"), name},
+                             {QStringLiteral("appVersion"), appVersion},
+                             {QStringLiteral("locale"), locale}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace korvane

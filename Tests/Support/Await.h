@@ -1,0 +1,78 @@
+#pragma once
+
+#include "API/APIError.h"
+
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace korvane::testing {
+
+inline constexpr std::chrono::milliseconds defaultBound{10'000};
+
+// Processes events until the condition holds or the bound passes; the condition's last value.
+template<typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds bound = defaultBound)
+{
+    return QTest::qWaitFor(condition, int(bound.count()));
+}
+
+struct NoValue
+{};
+
+// What a task ended with: its value, an APIError, or another exception.
+template<typename T>
+struct Outcome
+{
+    using Value = std::conditional_t<std::is_void_v<T>, NoValue, T>;
+
+    bool finished = false;
+    std::optional<Value> value;
+    std::optional<APIError> error;
+    bool otherError = false;
+
+    bool succeeded() const { return finished && value.has_value(); }
+};
+
+template<typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome->value = NoValue{};
+        } else {
+            outcome->value = co_await task;
+        }
+    } catch (APIError error) {
+        outcome->error = error;
+    } catch (...) {
+        outcome->otherError = true;
+    }
+    outcome->finished = true;
+}
+
+// Starts watching a running task; the outcome fills in as the event loop runs.
+template<typename T>
+std::shared_ptr<Outcome<T>> watch(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Outcome<T>>();
+    capture(std::move(task), outcome);
+    return outcome;
+}
+
+// Runs the task to its end, or gives up after the bound with an unfinished outcome.
+template<typename T>
+Outcome<T> finish(QCoro::Task<T> task, std::chrono::milliseconds bound = defaultBound)
+{
+    const auto outcome = watch(std::move(task));
+    waitUntil([&] { return outcome->finished; }, bound);
+    return *outcome;
+}
+
+} // namespace korvane::testing

@@ -1,0 +1,170 @@
+#include "FakeService.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace korvane::testing {
+namespace {
+
+QByteArray routeKey(const QByteArray &method, const QString &path)
+{
+    return method + ' ' + path.toUtf8();
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+FakeService::FakeService(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("FakeService: cannot listen on 127.0.0.1");
+}
+
+FakeService::~FakeService()
+{
+    m_server.close();
+    for (const Exchange &exchange : std::as_const(m_exchanges)) {
+        if (exchange.socket)
+            exchange.socket->abort();
+    }
+}
+
+QUrl FakeService::url(const QString &path) const
+{
+    QUrl result;
+    result.setScheme(QStringLiteral("http"));
+    result.setHost(QStringLiteral("127.0.0.1"));
+    result.setPort(m_server.serverPort());
+    result.setPath(path);
+    return result;
+}
+
+void FakeService::answer(const QByteArray &method, const QString &path, Answer answer)
+{
+    m_answers.insert(routeKey(method, path), std::move(answer));
+}
+
+void FakeService::release()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &send : held)
+        send();
+}
+
+QList<FakeService::Request> FakeService::requestsTo(const QString &path) const
+{
+    QList<Request> result;
+    for (const Request &request : m_requests) {
+        if (request.path == path)
+            result.append(request);
+    }
+    return result;
+}
+
+qsizetype FakeService::openExchanges() const
+{
+    return std::count_if(m_requests.cbegin(), m_requests.cend(),
+                         [](const Request &request) { return !request.answered; });
+}
+
+void FakeService::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_exchanges.insert(socket, Exchange{socket, {}, -1});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_exchanges.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeService::readFrom(QTcpSocket *socket)
+{
+    Exchange &exchange = m_exchanges[socket];
+    exchange.buffer += socket->readAll();
+    if (exchange.recordIndex >= 0)
+        return; // one request per connection; the answer closes it
+
+    const qsizetype headerEnd = exchange.buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QList<QByteArray> lines = exchange.buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    Request request;
+    request.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const qsizetype question = target.indexOf('?');
+    request.path = QString::fromLatin1(question < 0 ? target : target.left(question));
+    request.query = question < 0 ? QString() : QString::fromLatin1(target.mid(question + 1));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            continue;
+        // Only the separator's space and the line end go: a value's own trailing space is kept.
+        QByteArray value = lines[i].mid(colon + 1);
+        value.chop(value.endsWith('\r') ? 1 : 0);
+        request.headers.insert(lines[i].left(colon).trimmed().toLower(), value.startsWith(' ') ? value.mid(1) : value);
+    }
+    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+    if (exchange.buffer.size() < headerEnd + 4 + length)
+        return;
+    request.body = exchange.buffer.mid(headerEnd + 4, length);
+    request.arrived = Clock::now();
+
+    exchange.recordIndex = m_requests.size();
+    m_requests.append(request);
+    const Answer answer =
+        m_answers.value(routeKey(request.method, request.path), Answer{404, R"({"errors":[]})"});
+    respond(socket, exchange.recordIndex, answer);
+}
+
+void FakeService::respond(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer)
+{
+    QPointer<QTcpSocket> guarded(socket);
+    auto send = [this, guarded, recordIndex, answer] {
+        if (guarded)
+            write(guarded, recordIndex, answer);
+    };
+    if (answer.held)
+        m_held.append(send);
+    else if (answer.delay.count() > 0)
+        QTimer::singleShot(answer.delay, this, send);
+    else
+        send();
+}
+
+void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const auto &[name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
+    socket->write(head + "\r\n" + answer.body);
+    socket->disconnectFromHost();
+    m_requests[recordIndex].answered = Clock::now();
+}
+
+} // namespace korvane::testing

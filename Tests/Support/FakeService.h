@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <chrono>
+
+class QTcpSocket;
+
+namespace korvane::testing {
+
+// An HTTP/1.1 server on 127.0.0.1 with scripted answers per route, recording every request.
+// It runs on the thread that created it; the client under test shares its event loop.
+class FakeService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers = {};
+        std::chrono::milliseconds delay{0};
+        // Held answers wait for release(), so a test controls the moment they are sent.
+        bool held = false;
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QString path; // percent-encoded, as sent
+        QString query;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        Clock::time_point arrived;
+        std::optional<Clock::time_point> answered;
+    };
+
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    // The base URL, with the given path (for instance "/api/").
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+    quint16 port() const { return m_server.serverPort(); }
+
+    void answer(const QByteArray &method, const QString &path, Answer answer);
+    // Sends every held answer now.
+    void release();
+
+    const QList<Request> &requests() const { return m_requests; }
+    QList<Request> requestsTo(const QString &path) const;
+    qsizetype heldCount() const { return m_held.size(); }
+    // Requests whose answer has not been written yet.
+    qsizetype openExchanges() const;
+    // Connections the client has not closed yet.
+    qsizetype openConnections() const { return m_exchanges.size(); }
+
+private:
+    struct Exchange
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray buffer;
+        qsizetype recordIndex = -1;
+    };
+
+    void accept();
+    void readFrom(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
+    void write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Answer> m_answers;
+    QList<Request> m_requests;
+    QHash<QTcpSocket *, Exchange> m_exchanges;
+    QList<std::function<void()>> m_held;
+};
+
+} // namespace korvane::testing
