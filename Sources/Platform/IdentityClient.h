@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+namespace korvane::platform {
+
+// A failure of the identity service or of the user's sign-in, cancellation included.
+class IdentityError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The client of the hosted identity service: who is signed in, their organizations, the active one,
+// the API's bearer token, hosted sign-in and sign-out. Used on the main thread only.
+class IdentityClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Configuration
+    {
+        QString publishableKey;
+        QString redirectUrl;    // "<bundle id>://callback"
+        QString callbackScheme; // the bundle id
+        QString keychainService;
+        bool errorsOnlyLogging = true;
+        bool telemetry = true; // accepted; this client sends none
+    };
+
+    struct Organization
+    {
+        QString id;
+        QString name;
+
+        friend bool operator==(const Organization &, const Organization &) = default;
+    };
+
+    struct TokenOptions
+    {
+        std::optional<QString> templateName;
+        int expiryBufferSeconds = 10;
+        bool skipCache = false;
+    };
+
+    using QObject::QObject;
+
+    virtual void configure(const Configuration &configuration) = 0;
+
+    virtual std::optional<QString> sessionId() const = 0;
+    virtual bool hasUser() const = 0;
+    // The current session's active organization; none when none is active or nobody is signed in.
+    virtual std::optional<Organization> activeOrganization() const = 0;
+
+    // One page of the user's memberships, in the service's order. Throws IdentityError.
+    virtual QCoro::Task<QList<Organization>> organizationMemberships(int page, int pageSize) = 0;
+    // Throws IdentityError.
+    virtual QCoro::Task<> setActiveOrganization(QString sessionId, QString organizationId) = 0;
+    // Returns once a session exists. Throws IdentityError, cancellation included.
+    virtual QCoro::Task<> signInWithHostedPage() = 0;
+    // None when nobody is signed in. Two calls may run at once. Throws IdentityError.
+    virtual QCoro::Task<std::optional<QString>> sessionToken(TokenOptions options) = 0;
+    // Ends the current sign-in. Throws IdentityError.
+    virtual QCoro::Task<> signOut() = 0;
+};
+
+} // namespace korvane::platform

@@ -1,0 +1,29 @@
+#pragma once
+
+class QNetworkAccessManager;
+
+namespace korvane::platform {
+
+class ApplicationInfo;
+class Clock;
+class IdentityClient;
+class MotionPreference;
+class SettingsStore;
+class UrlOpener;
+class WakeMonitor;
+
+// Every operating-system service the application uses, handed over once at start-up. The pointers
+// do not own: the Linux platform (or a test's fakes) outlives the application that uses them.
+struct Ports
+{
+    QNetworkAccessManager *network = nullptr;
+    Clock *clock = nullptr;
+    SettingsStore *settings = nullptr;
+    WakeMonitor *wake = nullptr;
+    MotionPreference *motion = nullptr;
+    ApplicationInfo *application = nullptr;
+    UrlOpener *urls = nullptr;
+    IdentityClient *identity = nullptr;
+};
+
+} // namespace korvane::platform
