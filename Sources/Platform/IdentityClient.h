@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <QCoroTask>
 
 #include <optional>
 #include <stdexcept>

@@ -18,14 +18,17 @@ namespace {
 
 constexpr auto summaryPath = "/v1/organization/summary";
 constexpr auto outagesPath = "/v1/outages";
-const QByteArray summaryBody = R"({"up_monitors":2,"down_monitors":0,"unavailable_monitors":0,"paused_monitors":0,)"
-                               R"("total_monitors":2,"up_scheduled_tasks":0,"down_scheduled_tasks":0})";
+const QByteArray summaryBody =
+    R"({"up_monitors":2,"down_monitors":0,"unavailable_monitors":0,"paused_monitors":0,)"
+    R"("total_monitors":2,"up_scheduled_tasks":0,"down_scheduled_tasks":0})";
 const QByteArray noOutages = R"({"outages":[]})";
 
 QByteArray outageJson(const char *id, const char *startedAt, bool open = true)
 {
-    return QStringLiteral(R"({"id":"%1","objectType":"monitor","objectId":"m","objectName":"Shop","open":%2,"startedAt":"%3"})")
-        .arg(QLatin1StringView(id), open ? QStringLiteral("true") : QStringLiteral("false"), QLatin1StringView(startedAt))
+    return QStringLiteral(
+               R"({"id":"%1","objectType":"monitor","objectId":"m","objectName":"Shop","open":%2,"startedAt":"%3"})")
+        .arg(QLatin1StringView(id), open ? QStringLiteral("true") : QStringLiteral("false"),
+             QLatin1StringView(startedAt))
         .toUtf8();
 }
 
@@ -34,7 +37,10 @@ class APITest : public ::testing::Test
 protected:
     enum class TokenMode { token, none, failure };
 
-    API client(const QUrl &base) { return API(base, &network, [this] { return provideToken(this); }); }
+    API client(const QUrl &base)
+    {
+        return API(base, &network, [this] { return provideToken(this); });
+    }
     API client(const QString &basePath = QStringLiteral("/")) { return client(service.url(basePath)); }
 
     void answerRefresh(Answer summary, Answer outages)
@@ -137,11 +143,10 @@ TEST_F(APITest, registersADeviceAndReadsItsId)
 
 TEST_F(APITest, readsTheStateWithOpenOutagesOldestFirst)
 {
-    answerRefresh({200, summaryBody},
-                  {200, "{\"outages\":[" + outageJson("b", "2026-12-16T10:05:00Z") + ","
-                            + outageJson("a", "2026-12-16T10:00:00.250Z") + ","
-                            + outageJson("closed", "2026-12-16T09:00:00Z", false) + ","
-                            + outageJson("c", "2026-12-16T10:05:00Z") + "]}"});
+    answerRefresh({200, summaryBody}, {200, "{\"outages\":[" + outageJson("b", "2026-12-16T10:05:00Z") + "," +
+                                                outageJson("a", "2026-12-16T10:00:00.250Z") + "," +
+                                                outageJson("closed", "2026-12-16T09:00:00Z", false) + "," +
+                                                outageJson("c", "2026-12-16T10:05:00Z") + "]}"});
     const auto outcome = finish(client().organizationState());
     ASSERT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.value->summary, (OrganizationSummary{2, 0, 0, 0, 2, 0, 0}));
@@ -178,7 +183,9 @@ TEST_F(APITest, unreadableAnswersMakeTheServiceUnavailable)
         {"summary with 204", {204, ""}, {200, noOutages}},
         {"summary missing a counter", {200, R"({"up_monitors":1})"}, {200, noOutages}},
         {"a date alone", {200, summaryBody}, {200, "{\"outages\":[" + outageJson("a", "2026-12-16") + "]}"}},
-        {"a German date", {200, summaryBody}, {200, "{\"outages\":[" + outageJson("a", "16.12.2026 10:00") + "]}"}},
+        {"a German date",
+         {200, summaryBody},
+         {200, "{\"outages\":[" + outageJson("a", "16.12.2026 10:00") + "]}"}},
         {"outages null", {200, summaryBody}, {200, R"({"outages":null})"}},
         {"outages empty body", {200, summaryBody}, {200, ""}},
     };
@@ -256,7 +263,8 @@ TEST_F(APITest, buildsPathsUnderTheBasePath)
     };
     for (const auto &[basePath, expected] : cases) {
         finish(client(basePath).organizationState());
-        EXPECT_EQ(service.requests().at(service.requests().size() - 2).path, expected) << qPrintable(basePath);
+        EXPECT_EQ(service.requests().at(service.requests().size() - 2).path, expected)
+            << qPrintable(basePath);
     }
 }
 

@@ -30,18 +30,15 @@ TEST(DateRule, acceptsWholeSecondsAndFractionsWithAZone)
 TEST(DateRule, refusesEverythingElse)
 {
     for (const char16_t *text : {
-             u"2026-12-16",                // a date alone
-             u"16.12.2026 10:00",          // German style
+             u"2026-12-16",       // a date alone
+             u"16.12.2026 10:00", // German style
              u"16.12.2026",
-             u"2026-12-16T10:00:00",       // no zone
-             u"2026-12-16 10:00:00Z",      // no T
-             u"2026-12-16T10:00Z",         // no seconds
-             u"2026-12-16T10:00:00.Z",     // empty fraction
-             u"2026-02-30T10:00:00Z",      // no such day
-             u"2026-12-16T24:00:00Z",
-             u"2026-12-16T10:00:00Zjunk",
-             u"2026-12-16T10:00:00+01",
-             u"",
+             u"2026-12-16T10:00:00",   // no zone
+             u"2026-12-16 10:00:00Z",  // no T
+             u"2026-12-16T10:00Z",     // no seconds
+             u"2026-12-16T10:00:00.Z", // empty fraction
+             u"2026-02-30T10:00:00Z",  // no such day
+             u"2026-12-16T24:00:00Z", u"2026-12-16T10:00:00Zjunk", u"2026-12-16T10:00:00+01", u"",
              u"\uff12026-12-16T10:00:00Z", // a digit that is not ASCII
          }) {
         EXPECT_FALSE(parseServiceDate(text)) << QString::fromUtf16(text).toStdString();

@@ -1,6 +1,7 @@
+#include "API/Records.h"
+
 #include "API/API.h"
 #include "API/JsonReader.h"
-#include "API/Records.h"
 #include "Orbel.h"
 
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace korvane;
@@ -59,8 +59,13 @@ QByteArray answerWith(const QJsonObject &outage)
 
 Outage outage(const QString &id, const QString &startedAt)
 {
-    return Outage{id, Outage::ObjectType::monitor, QStringLiteral("m"), QStringLiteral("n"), true,
-                  QDateTime::fromString(startedAt, Qt::ISODate), std::nullopt};
+    return Outage{id,
+                  Outage::ObjectType::monitor,
+                  QStringLiteral("m"),
+                  QStringLiteral("n"),
+                  true,
+                  QDateTime::fromString(startedAt, Qt::ISODate),
+                  std::nullopt};
 }
 
 } // namespace
@@ -77,7 +82,8 @@ TEST(SummaryReading, readsEveryCounterAndIgnoresOtherMembers)
 
 TEST(SummaryReading, anyAbsentNullOrMistypedCounterFailsTheWholeSummary)
 {
-    const QByteArray badValues[] = {"null", "2.5", R"("3")", "true", "[]", "{}", "1e300", "9223372036854775808"};
+    const QByteArray badValues[] = {"null", "2.5", R"("3")", "true",
+                                    "[]",   "{}",  "1e300",  "9223372036854775808"};
     for (const QString &counter : fullSummary.keys()) {
         for (const QByteArray &bad : badValues) {
             QJsonObject object = fullSummary;
@@ -135,11 +141,13 @@ TEST(OutageReading, readsEveryMemberAndBothAcknowledgementAbsences)
     acknowledged.insert(QStringLiteral("id"), QStringLiteral("o2"));
     acknowledged.insert(QStringLiteral("objectType"), QStringLiteral("log_alert"));
     acknowledged.insert(QStringLiteral("open"), false);
-    acknowledged.insert(QStringLiteral("acknowledgement"), QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Ada")}});
+    acknowledged.insert(QStringLiteral("acknowledgement"),
+                        QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Ada")}});
 
-    const auto outages = outagesFrom(
-        QJsonDocument(QJsonObject{{QStringLiteral("outages"), QJsonArray{goodOutage(), withNull, acknowledged}}})
-            .toJson());
+    const auto outages =
+        outagesFrom(QJsonDocument(QJsonObject{{QStringLiteral("outages"),
+                                               QJsonArray{goodOutage(), withNull, acknowledged}}})
+                        .toJson());
     ASSERT_TRUE(outages);
     ASSERT_EQ(outages->size(), 3);
     const Outage &first = outages->at(0);
@@ -164,12 +172,23 @@ TEST(OutageReading, oneBadOutageFailsTheWholeAnswer)
         QByteArray value; // empty: the member is removed
     };
     const Case cases[] = {
-        {"id", ""},          {"id", "null"},           {"id", "7"},
-        {"objectType", R"("Monitor")"}, {"objectType", R"("scheduled-tasks")"}, {"objectType", "7"},
-        {"objectType", R"("")"},       {"objectId", ""},          {"objectName", "null"},
-        {"open", R"("true")"},         {"open", "1"},             {"open", ""},
-        {"startedAt", R"("2026-12-16")"}, {"startedAt", R"("16.12.2026 10:00")"}, {"startedAt", "1765879200"},
-        {"acknowledgement", "{}"},     {"acknowledgement", R"({"firstName":null})"},
+        {"id", ""},
+        {"id", "null"},
+        {"id", "7"},
+        {"objectType", R"("Monitor")"},
+        {"objectType", R"("scheduled-tasks")"},
+        {"objectType", "7"},
+        {"objectType", R"("")"},
+        {"objectId", ""},
+        {"objectName", "null"},
+        {"open", R"("true")"},
+        {"open", "1"},
+        {"open", ""},
+        {"startedAt", R"("2026-12-16")"},
+        {"startedAt", R"("16.12.2026 10:00")"},
+        {"startedAt", "1765879200"},
+        {"acknowledgement", "{}"},
+        {"acknowledgement", R"({"firstName":null})"},
         {"acknowledgement", R"("Ada")"},
     };
     for (const Case &c : cases) {
@@ -185,7 +204,8 @@ TEST(OutageReading, oneBadOutageFailsTheWholeAnswer)
 TEST(OutageReading, theAnswerNeedsAnOutagesArray)
 {
     EXPECT_EQ(outagesFrom(R"({"outages": []})"), QList<Outage>());
-    for (const QByteArray body : {R"({})", R"({"outages": null})", R"({"outages": {}})", R"([])", "", "<html>"})
+    for (const QByteArray body :
+         {R"({})", R"({"outages": null})", R"({"outages": {}})", R"([])", "", "<html>"})
         EXPECT_FALSE(outagesFrom(body)) << body.constData();
     EXPECT_FALSE(outagesFrom(R"({"outages": [1]})"));
 }
@@ -229,14 +249,16 @@ TEST(OrganizationState, orbelCountsEveryListedOutage)
 {
     const OrganizationSummary allUp{5, 0, 0, 0, 5, 0, 0};
     EXPECT_EQ((OrganizationState{allUp, {}}).orbel(), OrbelState::up);
-    EXPECT_EQ((OrganizationState{allUp, {outage(QStringLiteral("a"), QStringLiteral("2026-12-16T10:00:00Z"))}}).orbel(),
-              OrbelState::down);
+    EXPECT_EQ(
+        (OrganizationState{allUp, {outage(QStringLiteral("a"), QStringLiteral("2026-12-16T10:00:00Z"))}})
+            .orbel(),
+        OrbelState::down);
 }
 
 TEST(DeviceRegistration, cutsByUserPerceivedCharacters)
 {
     const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA"); // two code points, four UTF-16 units
-    const QString accented = QStringLiteral("e\u0301");              // letter plus combining mark
+    const QString accented = QStringLiteral("e\u0301");          // letter plus combining mark
     const DeviceRegistration longOnes(QString(500, u'x'), QString(150, u'a'), QString(40, u'1'),
                                       QStringLiteral("de-DE"));
     EXPECT_EQ(longOnes.pushToken, QString(500, u'x'));
@@ -277,5 +299,6 @@ TEST(OpenOutagesOldestFirst, dropsClosedOnesAndKeepsServiceOrderForEqualStarts)
     QStringList ids;
     for (const Outage &o : sorted)
         ids << o.id;
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("10:00"), QStringLiteral("first 10:05"), QStringLiteral("second 10:05")}));
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("10:00"), QStringLiteral("first 10:05"),
+                                QStringLiteral("second 10:05")}));
 }

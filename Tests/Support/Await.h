@@ -2,9 +2,8 @@
 
 #include "API/APIError.h"
 
-#include <QTest>
-
 #include <QCoroTask>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -16,7 +15,7 @@ namespace korvane::testing {
 inline constexpr std::chrono::milliseconds defaultBound{10'000};
 
 // Processes events until the condition holds or the bound passes; the condition's last value.
-template<typename Condition>
+template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds bound = defaultBound)
 {
     return QTest::qWaitFor(condition, int(bound.count()));
@@ -26,7 +25,7 @@ struct NoValue
 {};
 
 // What a task ended with: its value, an APIError, or another exception.
-template<typename T>
+template <typename T>
 struct Outcome
 {
     using Value = std::conditional_t<std::is_void_v<T>, NoValue, T>;
@@ -39,7 +38,7 @@ struct Outcome
     bool succeeded() const { return finished && value.has_value(); }
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
@@ -58,7 +57,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 }
 
 // Starts watching a running task; the outcome fills in as the event loop runs.
-template<typename T>
+template <typename T>
 std::shared_ptr<Outcome<T>> watch(QCoro::Task<T> task)
 {
     auto outcome = std::make_shared<Outcome<T>>();
@@ -67,7 +66,7 @@ std::shared_ptr<Outcome<T>> watch(QCoro::Task<T> task)
 }
 
 // Runs the task to its end, or gives up after the bound with an unfinished outcome.
-template<typename T>
+template <typename T>
 Outcome<T> finish(QCoro::Task<T> task, std::chrono::milliseconds bound = defaultBound)
 {
     const auto outcome = watch(std::move(task));

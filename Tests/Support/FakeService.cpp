@@ -33,7 +33,8 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-FakeService::FakeService(QObject *parent) : QObject(parent)
+FakeService::FakeService(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
@@ -125,7 +126,8 @@ void FakeService::readFrom(QTcpSocket *socket)
         // Only the separator's space and the line end go: a value's own trailing space is kept.
         QByteArray value = lines[i].mid(colon + 1);
         value.chop(value.endsWith('\r') ? 1 : 0);
-        request.headers.insert(lines[i].left(colon).trimmed().toLower(), value.startsWith(' ') ? value.mid(1) : value);
+        request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                               value.startsWith(' ') ? value.mid(1) : value);
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (exchange.buffer.size() < headerEnd + 4 + length)
@@ -157,7 +159,8 @@ void FakeService::respond(QTcpSocket *socket, qsizetype recordIndex, const Answe
 
 void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &[name, value] : answer.headers)

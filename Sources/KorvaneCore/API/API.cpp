@@ -2,13 +2,12 @@
 
 #include "API/JsonReader.h"
 
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 #include <memory>
@@ -29,7 +28,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 }
 
 // Reads a body on Qt's thread pool; the record, or none when it cannot be read.
-template<typename Record, typename Reader>
+template <typename Record, typename Reader>
 QCoro::Task<Record> readOffThread(QByteArray body, Reader reader)
 {
     // Every awaited value is named: GCC 12 destroys temporaries of a co_await expression twice.
@@ -74,8 +73,7 @@ API::API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token,
     , m_session(session)
     , m_token(std::move(token))
     , m_transferTimeout(transferTimeout)
-{
-}
+{}
 
 QUrl API::production()
 {
@@ -121,7 +119,8 @@ QCoro::Task<QByteArray> API::send(Request request, std::stop_token stop) const
         throw APIError::unavailable;
 
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+    networkRequest.setRawHeader(QByteArrayLiteral("Authorization"),
+                                QByteArrayLiteral("Bearer ") + token->toUtf8());
     if (!request.contentType.isEmpty())
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
     networkRequest.setTransferTimeout(int(m_transferTimeout.count()));
@@ -151,7 +150,7 @@ QCoro::Task<QByteArray> API::send(Request request, std::stop_token stop) const
     }
 }
 
-template<typename Record, typename Reader>
+template <typename Record, typename Reader>
 QCoro::Task<Record> API::get(QString path, QUrlQuery query, Reader reader, std::stop_token stop) const
 {
     Request request{QByteArrayLiteral("GET"), url(path.split(u'/'), query)};
@@ -169,7 +168,8 @@ QCoro::Task<OrganizationState> API::organizationState(std::stop_token stop) cons
 
     auto summaryRead = get<OrganizationSummary>(
         QStringLiteral("v1/organization/summary"), {},
-        [](const QByteArray &body) { return json::readSummary(json::parseObject(body)); }, children.get_token());
+        [](const QByteArray &body) { return json::readSummary(json::parseObject(body)); },
+        children.get_token());
     QUrlQuery openOnly;
     openOnly.addQueryItem(QStringLiteral("state"), QStringLiteral("open"));
     auto outagesRead = get<QList<Outage>>(

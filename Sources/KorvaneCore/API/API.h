@@ -3,11 +3,10 @@
 #include "API/APIError.h"
 #include "API/Records.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -54,7 +53,7 @@ private:
 
     QUrl url(const QStringList &segments, const QUrlQuery &query = {}) const;
     QCoro::Task<QByteArray> send(Request request, std::stop_token stop) const;
-    template<typename Record, typename Reader>
+    template <typename Record, typename Reader>
     QCoro::Task<Record> get(QString path, QUrlQuery query, Reader reader, std::stop_token stop) const;
     static bool isSeatLock(const QByteArray &body);
 

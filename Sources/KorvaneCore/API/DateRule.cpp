@@ -10,7 +10,9 @@ namespace {
 class Cursor
 {
 public:
-    explicit Cursor(QStringView text) : m_text(text) {}
+    explicit Cursor(QStringView text)
+        : m_text(text)
+    {}
 
     bool atEnd() const { return m_position == m_text.size(); }
     QChar peek() const { return atEnd() ? QChar() : m_text[m_position]; }
@@ -116,8 +118,8 @@ std::optional<QDateTime> parseServiceDate(QStringView text)
     const QTime time(*hour, *minute, *second, milliseconds);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    const qint64 localMs = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86'400'000
-        + time.msecsSinceStartOfDay();
+    const qint64 localMs =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86'400'000 + time.msecsSinceStartOfDay();
     return QDateTime::fromMSecsSinceEpoch(localMs - qint64(*offset) * 1000, Qt::UTC);
 }
 

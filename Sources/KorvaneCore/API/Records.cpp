@@ -29,9 +29,9 @@ qint64 OrganizationSummary::watched() const
 
 bool operator==(const Outage &a, const Outage &b)
 {
-    return sameText(a.id, b.id) && a.objectType == b.objectType && sameText(a.objectId, b.objectId)
-        && sameText(a.objectName, b.objectName) && a.open == b.open && a.startedAt == b.startedAt
-        && a.acknowledgement == b.acknowledgement;
+    return sameText(a.id, b.id) && a.objectType == b.objectType && sameText(a.objectId, b.objectId) &&
+           sameText(a.objectName, b.objectName) && a.open == b.open && a.startedAt == b.startedAt &&
+           a.acknowledgement == b.acknowledgement;
 }
 
 QString rawValue(Outage::ObjectType type)
@@ -50,8 +50,8 @@ QString rawValue(Outage::ObjectType type)
 
 std::optional<Outage::ObjectType> objectTypeFromRawValue(QStringView text)
 {
-    for (const auto type : {Outage::ObjectType::monitor, Outage::ObjectType::scheduledTask,
-                            Outage::ObjectType::logAlert}) {
+    for (const auto type :
+         {Outage::ObjectType::monitor, Outage::ObjectType::scheduledTask, Outage::ObjectType::logAlert}) {
         if (text == rawValue(type))
             return type;
     }
@@ -84,8 +84,7 @@ DeviceRegistration::DeviceRegistration(QString pushToken_, const QString &name_,
     , name(leadingCharacters(name_, nameLimit))
     , appVersion(leadingCharacters(appVersion_, appVersionLimit))
     , locale(leadingCharacters(locale_, localeLimit))
-{
-}
+{}
 
 QByteArray DeviceRegistration::toJson() const
 {

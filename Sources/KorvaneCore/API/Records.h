@@ -71,7 +71,8 @@ struct OrganizationState
 struct DeviceRegistration
 {
     // Cuts name, appVersion and locale to their limits without splitting a user-perceived character.
-    DeviceRegistration(QString pushToken, const QString &name, const QString &appVersion, const QString &locale);
+    DeviceRegistration(QString pushToken, const QString &name, const QString &appVersion,
+                       const QString &locale);
 
     QString platform = QStringLiteral("macos");
     QString pushToken;
