@@ -149,6 +149,8 @@ void FakeService::respond(QTcpSocket *socket, qsizetype recordIndex, const Answe
         if (guarded)
             write(guarded, recordIndex, answer);
     };
+    if (answer.fault == Fault::stall)
+        return;
     if (answer.held)
         m_held.append(send);
     else if (answer.delay.count() > 0)
@@ -165,9 +167,42 @@ void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer 
     head += "Connection: close\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    socket->write(head + "\r\n" + answer.body);
-    socket->disconnectFromHost();
+    head += "\r\n";
     m_requests[recordIndex].answered = Clock::now();
+
+    switch (answer.fault) {
+    case Fault::resetAfterHeaders:
+        socket->write(head);
+        socket->flush();
+        socket->abort();
+        return;
+    case Fault::resetMidBody:
+        socket->write(head + answer.body.left(answer.body.size() / 2));
+        socket->flush();
+        socket->abort();
+        return;
+    case Fault::trickle:
+        trickle(socket, head + answer.body);
+        return;
+    case Fault::none:
+    case Fault::stall:
+        break;
+    }
+    socket->write(head + answer.body);
+    socket->disconnectFromHost();
+}
+
+void FakeService::trickle(QPointer<QTcpSocket> socket, QByteArray rest)
+{
+    if (!socket)
+        return;
+    constexpr qsizetype piece = 16;
+    socket->write(rest.left(piece));
+    if (rest.size() <= piece) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(1, this, [this, socket, rest = rest.mid(piece)] { trickle(socket, rest); });
 }
 
 } // namespace korvane::testing

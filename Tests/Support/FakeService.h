@@ -23,6 +23,15 @@ class FakeService : public QObject
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Ways an answer can go wrong on the wire.
+    enum class Fault {
+        none,
+        resetAfterHeaders, // the connection drops once the headers are out
+        resetMidBody,      // ... once half of the body is out
+        trickle,           // the body goes out a few bytes at a time
+        stall,             // nothing is ever written
+    };
+
     struct Answer
     {
         int status = 200;
@@ -31,6 +40,7 @@ public:
         std::chrono::milliseconds delay{0};
         // Held answers wait for release(), so a test controls the moment they are sent.
         bool held = false;
+        Fault fault = Fault::none;
     };
 
     struct Request
@@ -75,6 +85,7 @@ private:
     void readFrom(QTcpSocket *socket);
     void respond(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
     void write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
+    void trickle(QPointer<QTcpSocket> socket, QByteArray rest);
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;

@@ -1,0 +1,84 @@
+#include "API/API.h"
+#include "Support/Await.h"
+#include "Support/FakeService.h"
+
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::testing;
+using Answer = FakeService::Answer;
+using Fault = FakeService::Fault;
+
+namespace {
+
+const QByteArray summaryBody =
+    R"({"up_monitors":2,"down_monitors":0,"unavailable_monitors":0,"paused_monitors":0,)"
+    R"("total_monitors":2,"up_scheduled_tasks":0,"down_scheduled_tasks":0})";
+const QByteArray noOutages = R"({"outages":[]})";
+
+QCoro::Task<std::optional<QString>> someToken()
+{
+    co_return std::optional<QString>(QStringLiteral("token"));
+}
+
+class FaultTest : public ::testing::Test
+{
+protected:
+    // A short transfer timeout, so a stalled server is given up on without a long wait.
+    API client() { return API(service.url(), &network, someToken, std::chrono::milliseconds(200)); }
+
+    void answerSummary(Answer answer)
+    {
+        service.answer("GET", QStringLiteral("/v1/organization/summary"), std::move(answer));
+        service.answer("GET", QStringLiteral("/v1/outages"), {200, noOutages});
+    }
+
+    FakeService service;
+    QNetworkAccessManager network;
+};
+
+} // namespace
+
+TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
+{
+    QByteArray deep = QByteArray(10'000, '[') + QByteArray(10'000, ']');
+    QByteArray invalidUtf8 = summaryBody;
+    invalidUtf8.replace("}", R"(,"name":")" + QByteArray("\xff\xfe\xc3", 3) + "\"}");
+    const QByteArray huge = "{\"padding\":[" + QByteArray(50 * 1024 * 1024, '1') + "]}";
+
+    struct Case
+    {
+        const char *what;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"reset after the headers", {200, summaryBody, {}, {}, false, Fault::resetAfterHeaders}},
+        {"reset mid-body", {200, summaryBody, {}, {}, false, Fault::resetMidBody}},
+        {"truncated JSON", {200, summaryBody.left(summaryBody.size() - 10)}},
+        {"invalid UTF-8", {200, invalidUtf8}},
+        {"nested 10,000 deep", {200, deep}},
+        {"50 MB that is no summary", {200, huge}},
+        {"stalled server", {200, summaryBody, {}, {}, false, Fault::stall}},
+        {"429 with Retry-After", {429, "", {{"Retry-After", "120"}}}},
+        {"503 with Retry-After", {503, "", {{"Retry-After", "120"}}}},
+    };
+    for (const Case &c : cases) {
+        answerSummary(c.answer);
+        const auto broken = finish(client().organizationState());
+        ASSERT_TRUE(broken.finished) << c.what;
+        EXPECT_EQ(broken.error, APIError::unavailable) << c.what;
+
+        answerSummary({200, summaryBody});
+        EXPECT_TRUE(finish(client().organizationState()).succeeded()) << c.what << ": no recovery";
+    }
+}
+
+TEST_F(FaultTest, aSlowTrickleStillArrives)
+{
+    answerSummary({200, summaryBody, {}, {}, false, Fault::trickle});
+    const auto outcome = finish(client().organizationState());
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.value->summary.totalMonitors, 2);
+}
