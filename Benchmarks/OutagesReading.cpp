@@ -1,6 +1,7 @@
 // Reading a large outages answer into records, against the bare JSON parse of the same bytes.
 
-#include "API/API.h"
+#include "API/JsonReader.h"
+#include "API/Records.h"
 
 #include <QJsonDocument>
 
@@ -39,7 +40,7 @@ void bareParse(benchmark::State &state)
 void readFilterAndSort(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(korvane::openOutagesOldestFirst(korvane::readOutagesAnswer(answer())));
+        benchmark::DoNotOptimize(korvane::openOutagesOldestFirst(korvane::json::readOutagesAnswer(answer())));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ std::optional<OrganizationSummary> summaryFrom(const QJsonObject &object)
 std::optional<QList<Outage>> outagesFrom(const QByteArray &text)
 {
     try {
-        return readOutagesAnswer(text);
+        return json::readOutagesAnswer(text);
     } catch (const json::ReadFailure &) {
         return std::nullopt;
     }

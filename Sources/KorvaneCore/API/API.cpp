@@ -4,12 +4,10 @@
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <memory>
 
 namespace korvane {
@@ -45,26 +43,6 @@ QCoro::Task<Record> readOffThread(QByteArray body, Reader reader)
     co_return std::move(*record);
 }
 
-std::optional<QList<QString>> problemLocations(const QByteArray &body)
-{
-    try {
-        const QJsonObject problem = json::parseObject(body);
-        const auto errors = json::optionalMember(problem, QLatin1StringView("errors"));
-        if (!errors)
-            return std::nullopt;
-        if (!errors->isArray())
-            return std::nullopt;
-        QList<QString> locations;
-        for (const QJsonValue detail : errors->toArray()) {
-            if (auto location = json::optionalText(json::object(detail), QLatin1StringView("location")))
-                locations.append(std::move(*location));
-        }
-        return locations;
-    } catch (const json::ReadFailure &) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 API::API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token,
@@ -97,7 +75,7 @@ QUrl API::url(const QStringList &segments, const QUrlQuery &query) const
 
 bool API::isSeatLock(const QByteArray &body)
 {
-    const auto locations = problemLocations(body);
+    const auto locations = json::readProblemLocations(body);
     return locations && locations->contains(QStringLiteral("seat.locked"));
 }
 
@@ -166,15 +144,13 @@ QCoro::Task<OrganizationState> API::organizationState(std::stop_token stop) cons
     std::stop_source children;
     const std::stop_callback passOnStop(stop, [&children] { children.request_stop(); });
 
-    auto summaryRead = get<OrganizationSummary>(
-        QStringLiteral("v1/organization/summary"), {},
-        [](const QByteArray &body) { return json::readSummary(json::parseObject(body)); },
-        children.get_token());
+    auto summaryRead = get<OrganizationSummary>(QStringLiteral("v1/organization/summary"), {},
+                                                json::readSummaryAnswer, children.get_token());
     QUrlQuery openOnly;
     openOnly.addQueryItem(QStringLiteral("state"), QStringLiteral("open"));
     auto outagesRead = get<QList<Outage>>(
         QStringLiteral("v1/outages"), openOnly,
-        [](const QByteArray &body) { return openOutagesOldestFirst(readOutagesAnswer(body)); },
+        [](const QByteArray &body) { return openOutagesOldestFirst(json::readOutagesAnswer(body)); },
         children.get_token());
 
     std::optional<OrganizationSummary> summary;
@@ -203,9 +179,7 @@ QCoro::Task<QString> API::registerDevice(DeviceRegistration registration, std::s
                     registration.toJson(), QByteArrayLiteral("application/json")};
     QCoro::Task<QByteArray> sending = send(std::move(request), stop);
     QByteArray body = co_await sending;
-    QCoro::Task<QString> reading = readOffThread<QString>(std::move(body), [](const QByteArray &answer) {
-        return json::text(json::parseObject(answer), QLatin1StringView("id"));
-    });
+    QCoro::Task<QString> reading = readOffThread<QString>(std::move(body), json::readDeviceAnswer);
     co_return co_await reading;
 }
 
@@ -217,28 +191,6 @@ QCoro::Task<> API::deleteDevice(QString id, std::stop_token stop) const
     Request request{QByteArrayLiteral("DELETE"), url(segments)};
     QCoro::Task<QByteArray> sending = send(std::move(request), stop);
     co_await sending;
-}
-
-QList<Outage> readOutagesAnswer(const QByteArray &body)
-{
-    const QJsonObject answer = json::parseObject(body);
-    const QJsonValue outages = answer.value(QLatin1StringView("outages"));
-    if (!outages.isArray())
-        throw json::ReadFailure();
-    const QJsonArray elements = outages.toArray();
-    QList<Outage> result;
-    result.reserve(elements.size());
-    for (const QJsonValue element : elements)
-        result.append(json::readOutage(element));
-    return result;
-}
-
-QList<Outage> openOutagesOldestFirst(QList<Outage> outages)
-{
-    outages.removeIf([](const Outage &outage) { return !outage.open; });
-    std::stable_sort(outages.begin(), outages.end(),
-                     [](const Outage &a, const Outage &b) { return a.startedAt < b.startedAt; });
-    return outages;
 }
 
 } // namespace korvane

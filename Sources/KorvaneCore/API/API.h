@@ -63,10 +63,4 @@ private:
     std::chrono::milliseconds m_transferTimeout;
 };
 
-// The outages that are still open, earliest start first; equal starts keep the service's order.
-QList<Outage> openOutagesOldestFirst(QList<Outage> outages);
-
-// The body of GET v1/outages: its "outages" array, every element an outage.
-QList<Outage> readOutagesAnswer(const QByteArray &body);
-
 } // namespace korvane

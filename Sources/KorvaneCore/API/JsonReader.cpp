@@ -3,6 +3,7 @@
 #include "API/DateRule.h"
 #include "API/Records.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -117,6 +118,46 @@ Outage readOutage(const QJsonValue &value)
         .startedAt = *startedAt,
         .acknowledgement = std::move(acknowledgement),
     };
+}
+
+OrganizationSummary readSummaryAnswer(const QByteArray &body)
+{
+    return readSummary(parseObject(body));
+}
+
+QList<Outage> readOutagesAnswer(const QByteArray &body)
+{
+    const QJsonValue outages = parseObject(body).value(QLatin1StringView("outages"));
+    if (!outages.isArray())
+        throw ReadFailure();
+    const QJsonArray elements = outages.toArray();
+    QList<Outage> result;
+    result.reserve(elements.size());
+    for (const QJsonValue element : elements)
+        result.append(readOutage(element));
+    return result;
+}
+
+QString readDeviceAnswer(const QByteArray &body)
+{
+    return text(parseObject(body), QLatin1StringView("id"));
+}
+
+std::optional<QList<QString>> readProblemLocations(const QByteArray &body)
+{
+    try {
+        const auto errors = optionalMember(parseObject(body), QLatin1StringView("errors"));
+        if (!errors || !errors->isArray())
+            return std::nullopt;
+        QList<QString> locations;
+        for (const QJsonValue detail : errors->toArray()) {
+            if (auto location = optionalText(object(detail), QLatin1StringView("location")))
+                locations.append(std::move(*location));
+        }
+        return locations;
+    } catch (const ReadFailure &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace korvane::json

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -36,5 +37,14 @@ std::optional<QJsonValue> optionalMember(const QJsonObject &object, QLatin1Strin
 
 OrganizationSummary readSummary(const QJsonValue &value);
 Outage readOutage(const QJsonValue &value);
+
+// Whole answers, from their bytes.
+OrganizationSummary readSummaryAnswer(const QByteArray &body);
+// Every outage listed under "outages", open or not, in the order sent.
+QList<Outage> readOutagesAnswer(const QByteArray &body);
+// The id of a device registration.
+QString readDeviceAnswer(const QByteArray &body);
+// The locations named by an error answer's "errors"; none when it has none or cannot be read.
+std::optional<QList<QString>> readProblemLocations(const QByteArray &body);
 
 } // namespace korvane::json

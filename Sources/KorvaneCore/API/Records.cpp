@@ -63,6 +63,14 @@ OrbelState OrganizationState::orbel() const
     return orbelState(summary, outages.size());
 }
 
+QList<Outage> openOutagesOldestFirst(QList<Outage> outages)
+{
+    outages.removeIf([](const Outage &outage) { return !outage.open; });
+    std::stable_sort(outages.begin(), outages.end(),
+                     [](const Outage &a, const Outage &b) { return a.startedAt < b.startedAt; });
+    return outages;
+}
+
 QString leadingCharacters(const QString &text, qsizetype limit)
 {
     if (text.size() <= limit)

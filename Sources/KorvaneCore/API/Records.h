@@ -89,6 +89,9 @@ struct DeviceRegistration
     friend bool operator==(const DeviceRegistration &, const DeviceRegistration &) = default;
 };
 
+// The outages that are still open, earliest start first; equal starts keep the service's order.
+QList<Outage> openOutagesOldestFirst(QList<Outage> outages);
+
 // The first `limit` extended grapheme clusters of `text`.
 QString leadingCharacters(const QString &text, qsizetype limit);
 
