@@ -2,8 +2,10 @@
 
 #include "API/APIError.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
-#include <QTest>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -15,10 +17,20 @@ namespace korvane::testing {
 inline constexpr std::chrono::milliseconds defaultBound{10'000};
 
 // Processes events until the condition holds or the bound passes; the condition's last value.
+// Sleeps only until the next event arrives, so loopback exchanges are not slowed by polling.
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds bound = defaultBound)
 {
-    return QTest::qWaitFor(condition, int(bound.count()));
+    const QDeadlineTimer deadline(bound);
+    QTimer heartbeat; // wakes the wait at least this often, so the bound is kept
+    heartbeat.start(20);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 struct NoValue
@@ -34,6 +46,7 @@ struct Outcome
     std::optional<Value> value;
     std::optional<APIError> error;
     bool otherError = false;
+    std::chrono::steady_clock::time_point finishedAt;
 
     bool succeeded() const { return finished && value.has_value(); }
 };
@@ -53,6 +66,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
     } catch (...) {
         outcome->otherError = true;
     }
+    outcome->finishedAt = std::chrono::steady_clock::now();
     outcome->finished = true;
 }
 
