@@ -8,8 +8,11 @@ class ApplicationInfo;
 class Clock;
 class IdentityClient;
 class MotionPreference;
+class PushMessaging;
+class RemoteNotifications;
 class SettingsStore;
 class UrlOpener;
+class UserNotifications;
 class WakeMonitor;
 
 // Every operating-system service the application uses, handed over once at start-up. The pointers
@@ -24,6 +27,9 @@ struct Ports
     ApplicationInfo *application = nullptr;
     UrlOpener *urls = nullptr;
     IdentityClient *identity = nullptr;
+    UserNotifications *notifications = nullptr;
+    RemoteNotifications *remoteNotifications = nullptr;
+    PushMessaging *pushMessaging = nullptr;
 };
 
 } // namespace korvane::platform

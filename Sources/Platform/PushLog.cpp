@@ -1,0 +1,7 @@
+#include "Platform/PushLog.h"
+
+namespace korvane::platform {
+
+Q_LOGGING_CATEGORY(pushLog, "korvane.push")
+
+} // namespace korvane::platform

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace korvane::platform {
+
+// Push registration and notifications. Tokens never go into it.
+Q_DECLARE_LOGGING_CATEGORY(pushLog)
+
+} // namespace korvane::platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Links.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace korvane::platform {
+
+// The desktop's notification centre: the user's permission, notifications shown to them, and the
+// ones they opened. Used on the main thread only.
+class UserNotifications : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Asks to alert, play sounds and badge; false when refused or when nothing can show notifications.
+    virtual QCoro::Task<bool> requestAuthorization() = 0;
+    // A quiet notification is only listed, without a banner or a sound. The payload comes back with
+    // opened().
+    virtual void show(const QString &title, const QString &body, const PushData &payload, bool quiet) = 0;
+
+Q_SIGNALS:
+    // The user opened a notification that show() put up.
+    void opened(korvane::PushData payload);
+};
+
+} // namespace korvane::platform
