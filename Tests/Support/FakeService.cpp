@@ -20,6 +20,10 @@ QByteArray reasonPhrase(int status)
         return "Created";
     case 204:
         return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
     case 401:
         return "Unauthorized";
     case 403:
@@ -33,7 +37,8 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-FakeService::FakeService(QObject *parent) : QObject(parent)
+FakeService::FakeService(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
@@ -125,7 +130,8 @@ void FakeService::readFrom(QTcpSocket *socket)
         // Only the separator's space and the line end go: a value's own trailing space is kept.
         QByteArray value = lines[i].mid(colon + 1);
         value.chop(value.endsWith('\r') ? 1 : 0);
-        request.headers.insert(lines[i].left(colon).trimmed().toLower(), value.startsWith(' ') ? value.mid(1) : value);
+        request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                               value.startsWith(' ') ? value.mid(1) : value);
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (exchange.buffer.size() < headerEnd + 4 + length)
@@ -135,8 +141,10 @@ void FakeService::readFrom(QTcpSocket *socket)
 
     exchange.recordIndex = m_requests.size();
     m_requests.append(request);
-    const Answer answer =
-        m_answers.value(routeKey(request.method, request.path), Answer{404, R"({"errors":[]})"});
+    const QByteArray key = routeKey(request.method, request.path);
+    const Answer answer = m_answers.contains(key) ? m_answers.value(key)
+                          : m_fallback            ? m_fallback(request)
+                                                  : Answer{404, R"({"errors":[]})"};
     respond(socket, exchange.recordIndex, answer);
 }
 
@@ -157,7 +165,8 @@ void FakeService::respond(QTcpSocket *socket, qsizetype recordIndex, const Answe
 
 void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &[name, value] : answer.headers)
