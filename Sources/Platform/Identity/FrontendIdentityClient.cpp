@@ -77,10 +77,15 @@ QByteArray formBody(const QList<std::pair<QString, QString>> &form)
     return fields.join('&');
 }
 
+// Ids and names from elsewhere stay one path segment each.
+QString percentEncoded(const QString &segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
 QString sessionPath(const QString &sessionId, const QString &below)
 {
-    return QStringLiteral("/client/sessions/") + QString::fromLatin1(QUrl::toPercentEncoding(sessionId)) +
-           below;
+    return QStringLiteral("/client/sessions/") + percentEncoded(sessionId) + below;
 }
 
 QCoro::Task<> expireAfter(Clock *clock, std::shared_ptr<SignInAttempt> attempt)
@@ -137,6 +142,11 @@ void FrontendIdentityClient::configure(const Configuration &configuration)
         forgetWithoutToken();
     else
         connect(m_tokens.get(), &ClientTokenStore::loaded, this, forgetWithoutToken);
+}
+
+QString FrontendIdentityClient::activeOrganizationIdOrEmpty() const
+{
+    return m_session.activeOrganization ? m_session.activeOrganization->id : QString();
 }
 
 void FrontendIdentityClient::restoreSession()
@@ -224,10 +234,11 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
         throw IdentityError("The identity service gave an answer that is no JSON object");
     const QJsonObject answer = document.object();
 
-    // An answer to a request sent before a sign-out must not sign the user in again.
+    // A null "response" of a client read means signed out; a missing piggybacked client tells nothing.
     const QJsonValue client = answer.value(call.clientMember);
-    if (generation == m_tokens->generation() &&
-        (client.isObject() || (client.isNull() && call.clientMember == QLatin1StringView("response"))))
+    const bool signedOut = client.isNull() && call.clientMember == QLatin1StringView("response");
+    // An answer to a request sent before a sign-out must not sign the user in again.
+    if (generation == m_tokens->generation() && (client.isObject() || signedOut))
         adopt(readClient(client).current);
     co_return answer;
 }
@@ -297,8 +308,7 @@ QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOp
     if (!isConfigured() || !m_session.sessionId)
         co_return std::nullopt;
     const QString sessionId = *m_session.sessionId;
-    const QString organizationId =
-        m_session.activeOrganization ? m_session.activeOrganization->id : QString();
+    const QString organizationId = activeOrganizationIdOrEmpty();
     const auto cacheHolds = [&](const CachedToken &cached) {
         return cached.sessionId == sessionId && cached.organizationId == organizationId &&
                cached.templateName == options.templateName &&
@@ -307,8 +317,9 @@ QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOp
     if (!options.skipCache && m_cachedToken && cacheHolds(*m_cachedToken))
         co_return std::optional<QString>(m_cachedToken->jwt);
 
-    const QString below =
-        options.templateName ? QStringLiteral("/tokens/") + *options.templateName : QStringLiteral("/tokens");
+    const QString below = options.templateName
+                              ? QStringLiteral("/tokens/") + percentEncoded(*options.templateName)
+                              : QStringLiteral("/tokens");
     auto sending = sendForSession(
         {"POST", sessionPath(sessionId, below), {}, {{QStringLiteral("organization_id"), organizationId}}},
         sessionId);
@@ -317,8 +328,7 @@ QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOp
         co_return std::nullopt;
     const QString jwt = readJwt(*answer);
     const bool stillCurrent =
-        m_session.sessionId == sessionId &&
-        (m_session.activeOrganization ? m_session.activeOrganization->id : QString()) == organizationId;
+        m_session.sessionId == sessionId && activeOrganizationIdOrEmpty() == organizationId;
     if (jwt.isEmpty()) {
         if (stillCurrent)
             adopt({});

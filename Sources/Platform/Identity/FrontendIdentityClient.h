@@ -87,6 +87,7 @@ private:
     QUrl url(const Call &call) const;
     void adopt(const ClientSession &session);
     void restoreSession();
+    QString activeOrganizationIdOrEmpty() const;
 
     QPointer<QNetworkAccessManager> m_network;
     SecretStore *m_secrets;

@@ -470,7 +470,7 @@ TEST_F(FrontendIdentityClientTest, refusesAHostedPageThatIsNotSafeToOpen)
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
-TEST_F(FrontendIdentityClientTest, sharesNothingBetweenTwoTokenCallsAtOnce)
+TEST_F(FrontendIdentityClientTest, servesTwoTokenCallsAtOnce)
 {
     start();
     signIn();
