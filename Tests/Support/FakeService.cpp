@@ -20,6 +20,10 @@ QByteArray reasonPhrase(int status)
         return "Created";
     case 204:
         return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
     case 401:
         return "Unauthorized";
     case 403:
@@ -138,8 +142,10 @@ void FakeService::readFrom(QTcpSocket *socket)
 
     exchange.recordIndex = m_requests.size();
     m_requests.append(request);
-    const Answer answer =
-        m_answers.value(routeKey(request.method, request.path), Answer{404, R"({"errors":[]})"});
+    const QByteArray key = routeKey(request.method, request.path);
+    const Answer answer = m_answers.contains(key) ? m_answers.value(key)
+                          : m_fallback            ? m_fallback(request)
+                                                  : Answer{404, R"({"errors":[]})"};
     respond(socket, exchange.recordIndex, answer);
 }
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 
 class QTcpSocket;
 
@@ -54,6 +55,9 @@ public:
         std::optional<Clock::time_point> answered;
     };
 
+    // Makes the answer to a request from the request itself.
+    using Handler = std::function<Answer(const Request &)>;
+
     explicit FakeService(QObject *parent = nullptr);
     ~FakeService() override;
 
@@ -62,6 +66,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     void answer(const QByteArray &method, const QString &path, Answer answer);
+    // Answers every request that has no scripted answer; without it those get 404.
+    void setFallback(Handler handler) { m_fallback = std::move(handler); }
     // Sends every held answer now.
     void release();
 
@@ -89,6 +95,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
+    Handler m_fallback;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Exchange> m_exchanges;
     QList<std::function<void()>> m_held;

@@ -1,0 +1,455 @@
+#include "Platform/Identity/FrontendIdentityClient.h"
+
+#include "Platform/Clock.h"
+#include "Platform/Identity/ClientTokenStore.h"
+#include "Platform/Identity/PublishableKey.h"
+#include "Platform/Identity/ServiceUrl.h"
+#include "Platform/Identity/SignInAttempt.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/UrlOpener.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace korvane::platform {
+namespace {
+
+Q_LOGGING_CATEGORY(identityLog, "korvane.identity")
+
+const QString sessionIdKey = QStringLiteral("identity.sessionId");
+const QString organizationIdKey = QStringLiteral("identity.organizationId");
+const QString organizationNameKey = QStringLiteral("identity.organizationName");
+
+// An error answer of the service; callers see an IdentityError.
+class FrontendError : public IdentityError
+{
+public:
+    FrontendError(int status, QStringList codes)
+        : IdentityError(QStringLiteral("The identity service answered %1 (%2)")
+                            .arg(status)
+                            .arg(codes.join(QLatin1StringView(", ")))
+                            .toStdString())
+        , m_status(status)
+        , m_codes(std::move(codes))
+    {}
+
+    // The session the call was about is gone: only a fresh look at the client tells what remains.
+    bool meansSessionGone() const
+    {
+        if (m_status == 401)
+            return m_codes.contains(QLatin1StringView("signed_out")) ||
+                   m_codes.contains(QLatin1StringView("authentication_invalid"));
+        return m_status == 404 && m_codes.contains(QLatin1StringView("resource_not_found"));
+    }
+
+private:
+    int m_status;
+    QStringList m_codes;
+};
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+[[noreturn]] void closed()
+{
+    throw IdentityError("The identity client has closed");
+}
+
+// Transport failures (no connection, timeout, TLS, abort, proxy) have no usable status.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+QByteArray formBody(const QList<std::pair<QString, QString>> &form)
+{
+    QByteArrayList fields;
+    for (const auto &[name, value] : form)
+        fields.append(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    return fields.join('&');
+}
+
+// Ids and names from elsewhere stay one path segment each.
+QString percentEncoded(const QString &segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
+QString sessionPath(const QString &sessionId, const QString &below)
+{
+    return QStringLiteral("/client/sessions/") + percentEncoded(sessionId) + below;
+}
+
+QCoro::Task<> expireAfter(Clock *clock, std::shared_ptr<SignInAttempt> attempt)
+{
+    try {
+        auto sleeping = clock->sleep(FrontendIdentityClient::signInTimeout, attempt->stopToken());
+        const bool elapsed = co_await sleeping;
+        if (elapsed)
+            attempt->fail(QStringLiteral("No sign-in came back within 10 minutes"));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+FrontendIdentityClient::FrontendIdentityClient(QNetworkAccessManager *network, SecretStore *secrets,
+                                               SettingsStore *settings, UrlOpener *urls, Clock *clock,
+                                               QObject *parent)
+    : IdentityClient(parent)
+    , m_network(network)
+    , m_secrets(secrets)
+    , m_settings(settings)
+    , m_urls(urls)
+    , m_clock(clock)
+{}
+
+FrontendIdentityClient::~FrontendIdentityClient()
+{
+    if (m_signIn)
+        m_signIn->fail(QStringLiteral("The identity client has closed"));
+}
+
+void FrontendIdentityClient::configure(const Configuration &configuration)
+{
+    m_configuration = configuration;
+    m_session = {};
+    m_cachedToken.reset();
+    m_tokens.reset();
+    const std::optional<QUrl> frontend = frontendApiUrl(configuration.publishableKey);
+    if (!frontend) {
+        m_frontend = QUrl();
+        qCCritical(identityLog) << "The publishable key does not parse: nobody can sign in";
+        return;
+    }
+    m_frontend = *frontend;
+    restoreSession();
+    m_tokens = std::make_unique<ClientTokenStore>(m_secrets, configuration.keychainService);
+    // Without a client token the remembered session cannot be used.
+    const auto forgetWithoutToken = [this] {
+        if (!m_tokens->hasToken())
+            adopt({});
+    };
+    if (m_tokens->isLoaded())
+        forgetWithoutToken();
+    else
+        connect(m_tokens.get(), &ClientTokenStore::loaded, this, forgetWithoutToken);
+}
+
+QString FrontendIdentityClient::activeOrganizationIdOrEmpty() const
+{
+    return m_session.activeOrganization ? m_session.activeOrganization->id : QString();
+}
+
+void FrontendIdentityClient::restoreSession()
+{
+    m_session.sessionId = m_settings->text(sessionIdKey);
+    const auto organizationId = m_settings->text(organizationIdKey);
+    const auto organizationName = m_settings->text(organizationNameKey);
+    if (m_session.sessionId && organizationId && organizationName)
+        m_session.activeOrganization = Organization{*organizationId, *organizationName};
+}
+
+void FrontendIdentityClient::adopt(const ClientSession &session)
+{
+    if (session == m_session)
+        return;
+    m_session = session;
+    m_cachedToken.reset();
+    if (session.sessionId)
+        m_settings->setText(sessionIdKey, *session.sessionId);
+    else
+        m_settings->remove(sessionIdKey);
+    if (session.activeOrganization) {
+        m_settings->setText(organizationIdKey, session.activeOrganization->id);
+        m_settings->setText(organizationNameKey, session.activeOrganization->name);
+    } else {
+        m_settings->remove(organizationIdKey);
+        m_settings->remove(organizationNameKey);
+    }
+}
+
+QUrl FrontendIdentityClient::url(const Call &call) const
+{
+    QUrl result = m_frontend;
+    result.setPath(m_frontend.path(QUrl::FullyEncoded) + call.path, QUrl::TolerantMode);
+    QUrlQuery query = call.query;
+    query.addQueryItem(QStringLiteral("_is_native"), QStringLiteral("true"));
+    result.setQuery(query);
+    return result;
+}
+
+QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
+{
+    const QPointer<FrontendIdentityClient> self(this);
+    auto reading = m_tokens->current();
+    const std::optional<QString> token = co_await reading;
+    if (!self || !m_network)
+        closed();
+    const quint64 generation = m_tokens->generation();
+
+    QNetworkRequest request(url(call));
+    request.setTransferTimeout(int(transferTimeout.count()));
+    if (token)
+        request.setRawHeader(QByteArrayLiteral("Authorization"), token->toUtf8());
+    QNetworkReply *sent = nullptr;
+    if (call.method == "POST") {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        sent = m_network->post(request, formBody(call.form));
+    } else {
+        sent = m_network->sendCustomRequest(request, call.method);
+    }
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    co_await reply.get();
+    if (!self)
+        closed();
+
+    if (reply->hasRawHeader(QByteArrayLiteral("Authorization"))) {
+        const QByteArray value = reply->rawHeader(QByteArrayLiteral("Authorization")).trimmed();
+        const bool dropped = value.isEmpty() || value == "Bearer";
+        auto replacing = m_tokens->replace(
+            dropped ? std::nullopt : std::optional<QString>(QString::fromUtf8(value)), generation);
+        co_await replacing;
+        if (!self)
+            closed();
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(reply->error()) || !status.isValid())
+        throw IdentityError("The identity service cannot be reached");
+    const QByteArray body = reply->readAll();
+    if (status.toInt() < 200 || status.toInt() > 299)
+        throw FrontendError(status.toInt(), errorCodes(body));
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        throw IdentityError("The identity service gave an answer that is no JSON object");
+    const QJsonObject answer = document.object();
+
+    // A null "response" of a client read means signed out; a missing piggybacked client tells nothing.
+    const QJsonValue client = answer.value(call.clientMember);
+    const bool signedOut = client.isNull() && call.clientMember == QLatin1StringView("response");
+    // An answer to a request sent before a sign-out must not sign the user in again.
+    if (generation == m_tokens->generation() && (client.isObject() || signedOut))
+        adopt(readClient(client).current);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QJsonObject>> FrontendIdentityClient::sendForSession(Call call, QString sessionId)
+{
+    try {
+        auto sending = send(std::move(call));
+        QJsonObject answer = co_await sending;
+        co_return std::optional<QJsonObject>(std::move(answer));
+    } catch (const FrontendError &error) {
+        if (!error.meansSessionGone())
+            throw;
+    }
+    // Only reached when the session seemed gone: the client record decides.
+    auto refreshing = refreshClient();
+    co_await refreshing;
+    if (m_session.sessionId == sessionId)
+        throw IdentityError("The identity service refused a session that it still lists");
+    co_return std::nullopt;
+}
+
+QCoro::Task<> FrontendIdentityClient::refreshClient()
+{
+    auto sending = send({"GET", QStringLiteral("/client"), {}, {}, QLatin1StringView("response")});
+    co_await sending;
+}
+
+QCoro::Task<QList<IdentityClient::Organization>> FrontendIdentityClient::organizationMemberships(int page,
+                                                                                                 int pageSize)
+{
+    if (!isConfigured() || !m_session.sessionId)
+        throw IdentityError("Nobody is signed in");
+    const QString sessionId = *m_session.sessionId;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(pageSize));
+    query.addQueryItem(QStringLiteral("offset"), QString::number(std::max(page - 1, 0) * pageSize));
+    query.addQueryItem(QStringLiteral("paginated"), QStringLiteral("true"));
+    query.addQueryItem(QStringLiteral("_clerk_session_id"), sessionId);
+    auto sending = sendForSession({"GET", QStringLiteral("/me/organization_memberships"), query}, sessionId);
+    const std::optional<QJsonObject> answer = co_await sending;
+    if (!answer)
+        throw IdentityError("The session has ended");
+    co_return readMemberships(*answer);
+}
+
+QCoro::Task<> FrontendIdentityClient::setActiveOrganization(QString sessionId, QString organizationId)
+{
+    if (!isConfigured() || !m_session.sessionId)
+        throw IdentityError("Nobody is signed in");
+    const Call touch{"POST",
+                     sessionPath(sessionId, QStringLiteral("/touch")),
+                     {},
+                     {{QStringLiteral("active_organization_id"), organizationId},
+                      {QStringLiteral("intent"), QStringLiteral("select_org")}}};
+    auto sending = sendForSession(touch, sessionId);
+    const std::optional<QJsonObject> answer = co_await sending;
+    if (!answer)
+        throw IdentityError("The session has ended");
+    if (m_session.sessionId == sessionId &&
+        (!m_session.activeOrganization || m_session.activeOrganization->id != organizationId))
+        throw IdentityError("The identity service did not make the organization active");
+}
+
+QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOptions options)
+{
+    if (!isConfigured() || !m_session.sessionId)
+        co_return std::nullopt;
+    const QString sessionId = *m_session.sessionId;
+    const QString organizationId = activeOrganizationIdOrEmpty();
+    const auto cacheHolds = [&](const CachedToken &cached) {
+        return cached.sessionId == sessionId && cached.organizationId == organizationId &&
+               cached.templateName == options.templateName &&
+               cached.expiry - QDateTime::currentSecsSinceEpoch() > options.expiryBufferSeconds;
+    };
+    if (!options.skipCache && m_cachedToken && cacheHolds(*m_cachedToken))
+        co_return std::optional<QString>(m_cachedToken->jwt);
+
+    const QString below = options.templateName
+                              ? QStringLiteral("/tokens/") + percentEncoded(*options.templateName)
+                              : QStringLiteral("/tokens");
+    auto sending = sendForSession(
+        {"POST", sessionPath(sessionId, below), {}, {{QStringLiteral("organization_id"), organizationId}}},
+        sessionId);
+    const std::optional<QJsonObject> answer = co_await sending;
+    if (!answer)
+        co_return std::nullopt;
+    const QString jwt = readJwt(*answer);
+    const bool stillCurrent =
+        m_session.sessionId == sessionId && activeOrganizationIdOrEmpty() == organizationId;
+    if (jwt.isEmpty()) {
+        if (stillCurrent)
+            adopt({});
+        co_return std::nullopt;
+    }
+    if (const auto expiry = tokenExpiry(jwt); expiry && stillCurrent)
+        m_cachedToken = CachedToken{sessionId, organizationId, options.templateName, jwt, *expiry};
+    co_return std::optional<QString>(jwt);
+}
+
+QCoro::Task<> FrontendIdentityClient::signOut()
+{
+    if (!isConfigured())
+        co_return;
+    const QPointer<FrontendIdentityClient> self(this);
+    auto reading = m_tokens->current();
+    const std::optional<QString> token = co_await reading;
+    if (!self)
+        closed();
+    std::optional<QString> failure;
+    if (token) {
+        try {
+            auto sending = send({"DELETE", QStringLiteral("/client/sessions")});
+            co_await sending;
+        } catch (const IdentityError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!self)
+            closed();
+    }
+    // Signed out here even when the service could not be told.
+    adopt({});
+    auto clearing = m_tokens->clear();
+    co_await clearing;
+    if (failure)
+        throw IdentityError(failure->toStdString());
+}
+
+QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
+{
+    if (!isConfigured())
+        throw IdentityError("No identity service is configured");
+    const QPointer<FrontendIdentityClient> self(this);
+    const auto attempt = std::make_shared<SignInAttempt>();
+    if (m_signIn)
+        m_signIn->fail(QStringLiteral("A newer sign-in replaced this one"));
+    m_signIn = attempt;
+
+    std::optional<QString> failure;
+    try {
+        auto opening = openHostedPage(attempt);
+        co_await opening;
+    } catch (const IdentityError &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure)
+        attempt->fail(*failure);
+    if (!attempt->hasEnded()) {
+        auto ending = qCoro(attempt.get(), &SignInAttempt::ended);
+        co_await ending;
+    }
+    if (!self)
+        closed();
+    if (m_signIn == attempt)
+        m_signIn.reset();
+    if (!attempt->callback())
+        throw IdentityError(attempt->failure()->toStdString());
+    auto redeeming = redeem(*attempt->callback(), attempt->pkce().verifier);
+    co_await redeeming;
+}
+
+QCoro::Task<> FrontendIdentityClient::openHostedPage(std::shared_ptr<SignInAttempt> attempt)
+{
+    const Call hostedAuth{"POST",
+                          QStringLiteral("/client/hosted_auth"),
+                          {},
+                          {{QStringLiteral("redirect_url"), m_configuration.redirectUrl},
+                           {QStringLiteral("code_challenge"), QString::fromLatin1(attempt->pkce().challenge)},
+                           {QStringLiteral("state"), QString::fromLatin1(attempt->state())}}};
+    auto sending = send(hostedAuth);
+    const QJsonObject answer = co_await sending;
+    if (attempt->hasEnded())
+        co_return;
+    const QUrl page = readHostedPage(answer);
+    if (!isAllowedServiceUrl(page))
+        throw IdentityError("The identity service named a sign-in page that is not safe to open");
+    m_urls->open(page);
+    expireAfter(m_clock, attempt);
+}
+
+QCoro::Task<> FrontendIdentityClient::redeem(SignInCallback callback, QByteArray verifier)
+{
+    const Call redeeming{"POST",
+                         QStringLiteral("/client"),
+                         {},
+                         {{QStringLiteral("_method"), QStringLiteral("GET")},
+                          {QStringLiteral("rotating_token_nonce"), callback.rotatingTokenNonce},
+                          {QStringLiteral("code_verifier"), QString::fromLatin1(verifier)}},
+                         QLatin1StringView("response")};
+    auto sending = send(redeeming);
+    const QJsonObject answer = co_await sending;
+    if (!readClient(answer.value(QLatin1StringView("response")))
+             .activeSessionIds.contains(callback.createdSessionId))
+        throw IdentityError("The sign-in ended without the session it created");
+
+    auto touching = send({"POST", sessionPath(callback.createdSessionId, QStringLiteral("/touch"))});
+    co_await touching;
+    if (m_session.sessionId != callback.createdSessionId)
+        throw IdentityError("The identity service did not make the new session current");
+}
+
+void FrontendIdentityClient::handleCallback(const QUrl &url)
+{
+    if (!m_signIn)
+        return;
+    std::optional<SignInCallback> callback = readSignInCallback(url, m_configuration.callbackScheme);
+    if (!callback || callback->state.toLatin1() != m_signIn->state()) {
+        qCWarning(identityLog) << "Ignored a sign-in callback that belongs to no sign-in under way";
+        return;
+    }
+    m_signIn->complete(std::move(*callback));
+}
+
+} // namespace korvane::platform

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/SignInCallback.h"
+#include "Platform/IdentityClient.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace korvane::platform {
+
+class ClientTokenStore;
+class Clock;
+class SecretStore;
+class SettingsStore;
+class SignInAttempt;
+class UrlOpener;
+
+// The identity client over the identity service's Frontend API, as a native application uses it: the
+// client token in the secret store, who is signed in remembered in the settings so that a restart
+// knows at once, the hosted sign-in in the default browser. Its callback URLs come in through
+// handleCallback(). Sends no telemetry.
+class FrontendIdentityClient : public IdentityClient
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::minutes signInTimeout{10};
+    static constexpr std::chrono::milliseconds transferTimeout{20'000};
+
+    // The pointers do not own; they outlive the client.
+    FrontendIdentityClient(QNetworkAccessManager *network, SecretStore *secrets, SettingsStore *settings,
+                           UrlOpener *urls, Clock *clock, QObject *parent = nullptr);
+    ~FrontendIdentityClient() override;
+
+    void configure(const Configuration &configuration) override;
+
+    std::optional<QString> sessionId() const override { return m_session.sessionId; }
+    bool hasUser() const override { return m_session.sessionId.has_value(); }
+    std::optional<Organization> activeOrganization() const override { return m_session.activeOrganization; }
+
+    QCoro::Task<QList<Organization>> organizationMemberships(int page, int pageSize) override;
+    QCoro::Task<> setActiveOrganization(QString sessionId, QString organizationId) override;
+    QCoro::Task<> signInWithHostedPage() override;
+    QCoro::Task<std::optional<QString>> sessionToken(TokenOptions options) override;
+    QCoro::Task<> signOut() override;
+
+public Q_SLOTS:
+    // Takes the browser's return from the hosted sign-in; ignores a URL that is no callback of the
+    // sign-in under way.
+    void handleCallback(const QUrl &url);
+
+private:
+    struct Call
+    {
+        QByteArray method;
+        QString path; // below the frontend API's base, such as "/client"
+        QUrlQuery query = {};
+        QList<std::pair<QString, QString>> form = {};
+        // The member of the answer that holds the client record, when it has one.
+        QLatin1StringView clientMember = QLatin1StringView("client");
+    };
+
+    struct CachedToken
+    {
+        QString sessionId;
+        QString organizationId;
+        std::optional<QString> templateName;
+        QString jwt;
+        qint64 expiry = 0;
+    };
+
+    QCoro::Task<QJsonObject> send(Call call);
+    // For a call about a session: none when the session turned out to have ended.
+    QCoro::Task<std::optional<QJsonObject>> sendForSession(Call call, QString sessionId);
+    QCoro::Task<> refreshClient();
+    QCoro::Task<> openHostedPage(std::shared_ptr<SignInAttempt> attempt);
+    QCoro::Task<> redeem(SignInCallback callback, QByteArray verifier);
+
+    bool isConfigured() const { return m_frontend.isValid(); }
+    QUrl url(const Call &call) const;
+    void adopt(const ClientSession &session);
+    void restoreSession();
+    QString activeOrganizationIdOrEmpty() const;
+
+    QPointer<QNetworkAccessManager> m_network;
+    SecretStore *m_secrets;
+    SettingsStore *m_settings;
+    UrlOpener *m_urls;
+    Clock *m_clock;
+
+    Configuration m_configuration;
+    QUrl m_frontend;
+    std::unique_ptr<ClientTokenStore> m_tokens;
+    ClientSession m_session;
+    std::optional<CachedToken> m_cachedToken;
+    std::shared_ptr<SignInAttempt> m_signIn;
+};
+
+} // namespace korvane::platform

@@ -1,0 +1,140 @@
+#include "Platform/Identity/FrontendRecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace korvane::platform {
+namespace {
+
+[[noreturn]] void unexpected()
+{
+    throw IdentityError("The identity service gave an answer of an unknown shape");
+}
+
+QJsonObject object(const QJsonValue &value)
+{
+    if (!value.isObject())
+        unexpected();
+    return value.toObject();
+}
+
+QJsonArray array(const QJsonValue &value)
+{
+    if (!value.isArray())
+        unexpected();
+    return value.toArray();
+}
+
+QString text(const QJsonObject &object, QLatin1StringView name)
+{
+    const QJsonValue value = object.value(name);
+    if (!value.isString())
+        unexpected();
+    return value.toString();
+}
+
+std::optional<QString> optionalText(const QJsonObject &object, QLatin1StringView name)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        unexpected();
+    return value.toString();
+}
+
+IdentityClient::Organization organization(const QJsonValue &membership)
+{
+    const QJsonObject organization = object(object(membership).value(QLatin1StringView("organization")));
+    return {text(organization, QLatin1StringView("id")), text(organization, QLatin1StringView("name"))};
+}
+
+// The organization among the user's memberships; none when the user is no member of it.
+std::optional<IdentityClient::Organization> membershipOf(const QJsonObject &session,
+                                                         const QString &organizationId)
+{
+    const QJsonObject user = object(session.value(QLatin1StringView("user")));
+    for (const QJsonValue membership : array(user.value(QLatin1StringView("organization_memberships")))) {
+        IdentityClient::Organization candidate = organization(membership);
+        if (candidate.id == organizationId)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ClientRecord readClient(const QJsonValue &client)
+{
+    if (client.isNull())
+        return {};
+    const QJsonObject record = object(client);
+    const std::optional<QString> lastActive =
+        optionalText(record, QLatin1StringView("last_active_session_id"));
+    ClientRecord result;
+    for (const QJsonValue value : array(record.value(QLatin1StringView("sessions")))) {
+        const QJsonObject session = object(value);
+        const QString id = text(session, QLatin1StringView("id"));
+        if (text(session, QLatin1StringView("status")) != QLatin1StringView("active"))
+            continue;
+        result.activeSessionIds.append(id);
+        if (id != lastActive)
+            continue;
+        result.current.sessionId = id;
+        if (const auto organizationId =
+                optionalText(session, QLatin1StringView("last_active_organization_id")))
+            result.current.activeOrganization = membershipOf(session, *organizationId);
+    }
+    return result;
+}
+
+QList<IdentityClient::Organization> readMemberships(const QJsonObject &answer)
+{
+    const QJsonObject page = object(answer.value(QLatin1StringView("response")));
+    QList<IdentityClient::Organization> result;
+    for (const QJsonValue membership : array(page.value(QLatin1StringView("data"))))
+        result.append(organization(membership));
+    return result;
+}
+
+QString readJwt(const QJsonObject &answer)
+{
+    if (text(answer, QLatin1StringView("object")) != QLatin1StringView("token"))
+        unexpected();
+    return text(answer, QLatin1StringView("jwt"));
+}
+
+QUrl readHostedPage(const QJsonObject &answer)
+{
+    const QJsonObject hostedAuth = object(answer.value(QLatin1StringView("response")));
+    return QUrl(text(hostedAuth, QLatin1StringView("url")), QUrl::StrictMode);
+}
+
+std::optional<qint64> tokenExpiry(const QString &jwt)
+{
+    const QStringList parts = jwt.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    const auto decoding = QByteArray::fromBase64Encoding(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoding)
+        return std::nullopt;
+    const QJsonValue expiry =
+        QJsonDocument::fromJson(decoding.decoded).object().value(QLatin1StringView("exp"));
+    if (!expiry.isDouble())
+        return std::nullopt;
+    return qint64(expiry.toDouble());
+}
+
+QStringList errorCodes(const QByteArray &body)
+{
+    QStringList codes;
+    const QJsonArray errors =
+        QJsonDocument::fromJson(body).object().value(QLatin1StringView("errors")).toArray();
+    for (const QJsonValue error : errors)
+        codes.append(error.toObject().value(QLatin1StringView("code")).toString());
+    return codes;
+}
+
+} // namespace korvane::platform

@@ -1,0 +1,577 @@
+#include "Platform/Identity/FrontendIdentityClient.h"
+
+#include "Platform/CallbackRelay.h"
+#include "Platform/Clock.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/UrlOpener.h"
+#include "Support/Await.h"
+#include "Support/FakeIdentityService.h"
+#include "Support/FakeSecretStore.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+using namespace korvane::platform;
+using namespace korvane::testing;
+using namespace std::chrono_literals;
+using Organization = IdentityClient::Organization;
+
+namespace {
+
+const QString bundleId = QStringLiteral("com.korvane.KorvaneBar");
+const QString keychainService = QStringLiteral("com.korvane.KorvaneBar.session");
+
+const QList<FakeIdentityService::User> users = {
+    {QStringLiteral("user_ada"),
+     QStringLiteral("Ada"),
+     {{QStringLiteral("org_shop"), QStringLiteral("Shop")},
+      {QStringLiteral("org_blog"), QStringLiteral("Blog")}}},
+    {QStringLiteral("user_bo"), QStringLiteral("Bo"), {}},
+};
+
+class MemorySettings : public SettingsStore
+{
+public:
+    std::optional<bool> boolean(const QString &key) const override
+    {
+        return m_values.contains(key) ? std::optional<bool>(m_values[key].toBool()) : std::nullopt;
+    }
+    std::optional<QString> text(const QString &key) const override
+    {
+        return m_values.contains(key) ? std::optional<QString>(m_values[key].toString()) : std::nullopt;
+    }
+    void setBoolean(const QString &key, bool value) override { m_values.insert(key, value); }
+    void setText(const QString &key, const QString &value) override { m_values.insert(key, value); }
+    void remove(const QString &key) override { m_values.remove(key); }
+
+    bool isEmpty() const { return m_values.isEmpty(); }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+// Time that moves only when the test says so.
+class ManualClock : public QObject, public Clock
+{
+    Q_OBJECT
+
+public:
+    TimePoint now() const override { return m_now; }
+
+    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop) override
+    {
+        const TimePoint until = m_now + duration;
+        const std::stop_callback wake(stop, [this] { Q_EMIT moved(); });
+        while (m_now < until && !stop.stop_requested()) {
+            auto moving = qCoro(this, &ManualClock::moved);
+            co_await moving;
+        }
+        co_return m_now >= until;
+    }
+
+    void advance(std::chrono::milliseconds by)
+    {
+        m_now += by;
+        Q_EMIT moved();
+    }
+
+Q_SIGNALS:
+    void moved();
+
+private:
+    TimePoint m_now;
+};
+
+// The user's browser: it is asked to open the hosted page, and the test has it pick a user there and
+// follow the form to the redirect, which names the callback URL.
+class StandInBrowser : public UrlOpener
+{
+public:
+    void open(const QUrl &url) override { opened.append(url); }
+
+    QUrl signIn(const QUrl &page, const QString &userId)
+    {
+        const auto outcome = finish(visit(&m_network, page, userId));
+        EXPECT_TRUE(outcome.succeeded());
+        return outcome.value.value_or(QUrl());
+    }
+
+    QList<QUrl> opened;
+
+private:
+    static QCoro::Task<QUrl> visit(QNetworkAccessManager *network, QUrl page, QString userId)
+    {
+        const std::unique_ptr<QNetworkReply> loading(network->get(QNetworkRequest(page)));
+        co_await loading.get();
+        const QString html = QString::fromUtf8(loading->readAll());
+        const auto action =
+            QRegularExpression(QStringLiteral("<form method=\"post\" action=\"([^\"]+)\"")).match(html);
+        const auto attempt =
+            QRegularExpression(QStringLiteral("name=\"attempt\" value=\"([^\"]+)\"")).match(html);
+        if (!action.hasMatch() || !attempt.hasMatch() ||
+            !html.contains(QStringLiteral("value=\"%1\"").arg(userId)))
+            throw std::runtime_error("the page offers no such user");
+
+        QNetworkRequest posting(page.resolved(QUrl(action.captured(1))));
+        posting.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        // The callback's scheme is no web scheme: the browser hands it to the desktop instead.
+        posting.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        const QByteArray form = "attempt=" + QUrl::toPercentEncoding(attempt.captured(1)) +
+                                "&user=" + QUrl::toPercentEncoding(userId);
+        const std::unique_ptr<QNetworkReply> submitting(network->post(posting, form));
+        co_await submitting.get();
+        if (submitting->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 302)
+            throw std::runtime_error("the page did not redirect");
+        co_return QUrl::fromEncoded(submitting->rawHeader("Location"));
+    }
+
+    QNetworkAccessManager m_network;
+};
+
+// Every message logged while it exists.
+class LogRecorder
+{
+public:
+    LogRecorder()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogRecorder::record);
+    }
+    ~LogRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        s_current->m_lines.append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    }
+
+    static inline LogRecorder *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+
+QJsonObject claims(const QString &jwt)
+{
+    return QJsonDocument::fromJson(
+               QByteArray::fromBase64(jwt.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
+        .object();
+}
+
+class FrontendIdentityClientTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        client.reset();
+        QStringList never = service.secrets();
+        never << key << key.mid(8);
+        for (const QString &line : logs.lines()) {
+            for (const QString &secret : std::as_const(never))
+                EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        }
+    }
+
+    // A new start of the application: a new client over the same settings and secrets.
+    void start(const QString &publishableKey)
+    {
+        client.reset();
+        client = std::make_unique<FrontendIdentityClient>(&network, &secrets, &settings, &browser, &clock);
+        client->configure(
+            {publishableKey, bundleId + QStringLiteral("://callback"), bundleId, keychainService});
+    }
+    void start() { start(key); }
+
+    std::shared_ptr<Outcome<void>> beginSignIn()
+    {
+        const qsizetype opened = browser.opened.size();
+        auto signingIn = watch(client->signInWithHostedPage());
+        EXPECT_TRUE(waitUntil([&] { return browser.opened.size() > opened || signingIn->finished; }));
+        return signingIn;
+    }
+
+    void signIn(const QString &userId = QStringLiteral("user_ada"))
+    {
+        const auto signingIn = beginSignIn();
+        client->handleCallback(browser.signIn(browser.opened.last(), userId));
+        ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+        ASSERT_TRUE(signingIn->succeeded());
+    }
+
+    template <typename T>
+    Outcome<T> run(QCoro::Task<T> task)
+    {
+        return finish(std::move(task));
+    }
+
+    std::optional<QString> token(IdentityClient::TokenOptions options = {})
+    {
+        const auto outcome = run(client->sessionToken(options));
+        EXPECT_TRUE(outcome.succeeded());
+        return outcome.value.value_or(std::nullopt);
+    }
+
+    qsizetype requestsTo(const QString &path, const QByteArray &method = {}) const
+    {
+        const auto requests = service.http().requestsTo(path);
+        return std::count_if(requests.cbegin(), requests.cend(), [&](const FakeService::Request &request) {
+            return method.isEmpty() || request.method == method;
+        });
+    }
+    qsizetype tokenRequests() const
+    {
+        return requestsTo(
+            QStringLiteral("/v1/client/sessions/%1/tokens").arg(client->sessionId().value_or(QString())));
+    }
+    std::optional<QString> storedClientToken() const
+    {
+        return secrets.secret(keychainService, QStringLiteral("client"));
+    }
+
+    LogRecorder logs;
+    FakeIdentityService service{users};
+    QString key = service.publishableKey();
+    MemorySettings settings;
+    FakeSecretStore secrets;
+    StandInBrowser browser;
+    ManualClock clock;
+    QNetworkAccessManager network;
+    std::unique_ptr<FrontendIdentityClient> client;
+};
+
+TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
+{
+    start();
+    EXPECT_FALSE(client->sessionId());
+    EXPECT_FALSE(client->hasUser());
+    EXPECT_EQ(token(), std::nullopt);
+
+    // The callback comes back the way the desktop brings it: through a second start of the application.
+    const QTemporaryDir runtime;
+    CallbackRelay running(runtime.filePath(QStringLiteral("relay")));
+    ASSERT_TRUE(running.listen());
+    QObject::connect(&running, &CallbackRelay::received, client.get(),
+                     &FrontendIdentityClient::handleCallback);
+    const auto signingIn = beginSignIn();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].scheme(), QStringLiteral("http"));
+    const QUrl callback = browser.signIn(browser.opened[0], QStringLiteral("user_ada"));
+    EXPECT_EQ(callback.scheme(), QStringLiteral("com.korvane.korvanebar"));
+    ASSERT_TRUE(CallbackRelay(runtime.filePath(QStringLiteral("relay"))).forwardToRunningInstance(callback));
+    ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+    ASSERT_TRUE(signingIn->succeeded());
+
+    const QStringList sessions = service.activeSessionIds();
+    ASSERT_EQ(sessions.size(), 1);
+    const QString sessionId = sessions[0];
+    EXPECT_EQ(client->sessionId(), sessionId);
+    EXPECT_TRUE(client->hasUser());
+    EXPECT_EQ(client->activeOrganization(), std::nullopt);
+    EXPECT_EQ(storedClientToken(), service.clientTokenOf(sessionId));
+
+    const auto memberships = run(client->organizationMemberships(1, 100));
+    ASSERT_TRUE(memberships.succeeded());
+    const QList<Organization> expected = {{QStringLiteral("org_shop"), QStringLiteral("Shop")},
+                                          {QStringLiteral("org_blog"), QStringLiteral("Blog")}};
+    EXPECT_EQ(*memberships.value, expected);
+    ASSERT_TRUE(run(client->setActiveOrganization(sessionId, QStringLiteral("org_blog"))).succeeded());
+    EXPECT_EQ(client->activeOrganization(), expected[1]);
+    const std::optional<QString> jwt = token();
+    ASSERT_TRUE(jwt);
+    EXPECT_EQ(claims(*jwt).value(QStringLiteral("sid")).toString(), sessionId);
+    EXPECT_EQ(claims(*jwt).value(QStringLiteral("org_id")).toString(), QStringLiteral("org_blog"));
+
+    // Every request speaks as a native client; the client token goes along once there is one.
+    for (const FakeService::Request &request : service.http().requests()) {
+        if (!request.path.startsWith(QStringLiteral("/v1/")))
+            continue;
+        EXPECT_TRUE(QUrlQuery(request.query).queryItemValue(QStringLiteral("_is_native")) ==
+                    QStringLiteral("true"));
+        EXPECT_FALSE(request.headers.contains("origin"));
+        EXPECT_EQ(request.headers.contains("authorization"),
+                  request.path != QStringLiteral("/v1/client/hosted_auth"))
+            << request.path.toStdString();
+    }
+
+    const qsizetype hostedAuths = requestsTo(QStringLiteral("/v1/client/hosted_auth"));
+    start();
+    EXPECT_EQ(client->sessionId(), sessionId);
+    EXPECT_EQ(client->activeOrganization(), expected[1]);
+    const std::optional<QString> afterRestart = token();
+    ASSERT_TRUE(afterRestart);
+    EXPECT_EQ(claims(*afterRestart).value(QStringLiteral("org_id")).toString(), QStringLiteral("org_blog"));
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/client/hosted_auth")), hostedAuths);
+
+    ASSERT_TRUE(run(client->signOut()).succeeded());
+    EXPECT_FALSE(client->sessionId());
+    EXPECT_FALSE(client->activeOrganization());
+    EXPECT_FALSE(storedClientToken());
+    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_TRUE(service.activeSessionIds().isEmpty());
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/client/sessions")), 1);
+
+    start();
+    EXPECT_FALSE(client->sessionId());
+    EXPECT_EQ(token(), std::nullopt);
+}
+
+TEST_F(FrontendIdentityClientTest, aRestartKnowsTheSessionAtOnceAndWaitsForTheSecretStore)
+{
+    start();
+    signIn();
+    const std::optional<QString> sessionId = client->sessionId();
+
+    secrets.holdReads(true);
+    start();
+    EXPECT_EQ(client->sessionId(), sessionId);
+    const qsizetype before = service.http().requests().size();
+    const auto asking = watch(client->sessionToken({}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asking->finished);
+    EXPECT_EQ(service.http().requests().size(), before);
+
+    secrets.release();
+    ASSERT_TRUE(waitUntil([&] { return asking->finished; }));
+    ASSERT_TRUE(asking->succeeded());
+    EXPECT_TRUE(asking->value->has_value());
+}
+
+TEST_F(FrontendIdentityClientTest, aRememberedSessionWithoutClientTokenIsForgotten)
+{
+    start();
+    signIn();
+    ASSERT_TRUE(run(secrets.remove(keychainService, QStringLiteral("client"))).succeeded());
+
+    start();
+    EXPECT_FALSE(client->sessionId());
+    EXPECT_TRUE(settings.isEmpty());
+}
+
+TEST_F(FrontendIdentityClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
+{
+    start();
+    const auto signingIn = beginSignIn();
+    const QUrl callback = browser.signIn(browser.opened.last(), QStringLiteral("user_ada"));
+    const QUrlQuery items(callback);
+    const auto variant = [&](const QList<std::pair<QString, QString>> &replaced) {
+        QUrl changed = callback;
+        QUrlQuery query;
+        for (const auto &[name, value] : replaced)
+            query.addQueryItem(name, value);
+        changed.setQuery(query);
+        return changed;
+    };
+    const QString state = items.queryItemValue(QStringLiteral("state"));
+    const QString nonce = items.queryItemValue(QStringLiteral("rotating_token_nonce"));
+    const QString session = items.queryItemValue(QStringLiteral("created_session_id"));
+    const auto s = QStringLiteral("state");
+    const auto n = QStringLiteral("rotating_token_nonce");
+    const auto c = QStringLiteral("created_session_id");
+    const QList<QUrl> ignored = {
+        variant({{s, state + u'x'}, {n, nonce}, {c, session}}),
+        variant({{s, state}, {s, state}, {n, nonce}, {c, session}}),
+        variant({{s, state}, {c, session}}),
+        variant({{s, state}, {n, nonce}, {n, nonce}, {c, session}}),
+        variant({{n, nonce}, {c, session}}),
+        QUrl(callback.toString().replace(QStringLiteral("com.korvane.korvanebar"), QStringLiteral("other"))),
+    };
+    for (const QUrl &url : ignored) {
+        client->handleCallback(url);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(signingIn->finished) << url.toString().toStdString();
+    }
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/client")), 0);
+
+    client->handleCallback(callback);
+    ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+    EXPECT_TRUE(signingIn->succeeded());
+
+    // The same callback once more: no sign-in waits for it.
+    const qsizetype redeems = requestsTo(QStringLiteral("/v1/client"));
+    client->handleCallback(callback);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/client")), redeems);
+}
+
+TEST_F(FrontendIdentityClientTest, aFailedRedeemEndsTheSignIn)
+{
+    start();
+    service.http().answer("POST", QStringLiteral("/v1/client"),
+                          {422, R"({"errors":[{"code":"verification_failed"}]})"});
+    const auto signingIn = beginSignIn();
+    client->handleCallback(browser.signIn(browser.opened.last(), QStringLiteral("user_ada")));
+    ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+    EXPECT_TRUE(signingIn->otherError);
+    EXPECT_FALSE(client->sessionId());
+}
+
+TEST_F(FrontendIdentityClientTest, aNewerSignInReplacesTheOlder)
+{
+    start();
+    const auto older = beginSignIn();
+    const QUrl olderPage = browser.opened.last();
+    const auto newer = beginSignIn();
+    ASSERT_TRUE(waitUntil([&] { return older->finished; }));
+    EXPECT_TRUE(older->otherError);
+
+    // The older page's callback no longer counts.
+    client->handleCallback(browser.signIn(olderPage, QStringLiteral("user_bo")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(newer->finished);
+
+    client->handleCallback(browser.signIn(browser.opened.last(), QStringLiteral("user_ada")));
+    ASSERT_TRUE(waitUntil([&] { return newer->finished; }));
+    EXPECT_TRUE(newer->succeeded());
+}
+
+TEST_F(FrontendIdentityClientTest, aSignInWithoutCallbackEndsAfterTenMinutes)
+{
+    start();
+    const auto signingIn = beginSignIn();
+    clock.advance(FrontendIdentityClient::signInTimeout - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(signingIn->finished);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+    EXPECT_TRUE(signingIn->otherError);
+}
+
+TEST_F(FrontendIdentityClientTest, refusesAHostedPageThatIsNotSafeToOpen)
+{
+    start();
+    for (const char *page :
+         {"http://accounts.example.com/sign-in", "https://user:pw@accounts.example.com/sign-in",
+          "file:///etc/passwd", "javascript:alert(1)"}) {
+        const QJsonObject answer{{QStringLiteral("response"),
+                                  QJsonObject{{QStringLiteral("object"), QStringLiteral("hosted_auth")},
+                                              {QStringLiteral("url"), QString::fromLatin1(page)}}}};
+        service.http().answer("POST", QStringLiteral("/v1/client/hosted_auth"),
+                              {200, QJsonDocument(answer).toJson(QJsonDocument::Compact)});
+        const auto signingIn = run(client->signInWithHostedPage());
+        EXPECT_TRUE(signingIn.otherError) << page;
+    }
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+TEST_F(FrontendIdentityClientTest, servesTwoTokenCallsAtOnce)
+{
+    start();
+    signIn();
+    const auto first = watch(client->sessionToken({}));
+    const auto second = watch(client->sessionToken({}));
+    ASSERT_TRUE(waitUntil([&] { return first->finished && second->finished; }));
+    ASSERT_TRUE(first->succeeded() && second->succeeded());
+    EXPECT_TRUE(first->value->has_value());
+    EXPECT_TRUE(second->value->has_value());
+}
+
+TEST_F(FrontendIdentityClientTest, reusesATokenOnlyWellBeforeItExpires)
+{
+    struct Case
+    {
+        std::chrono::seconds lifetime;
+        bool reused;
+    };
+    start();
+    signIn();
+    for (const Case c : {Case{60s, true}, Case{5s, false}}) {
+        service.setTokenLifetime(c.lifetime);
+        const auto first = token(IdentityClient::TokenOptions{std::nullopt, 10, true});
+        const qsizetype requests = tokenRequests();
+        const auto second = token();
+        EXPECT_EQ(second == first, c.reused) << c.lifetime.count();
+        EXPECT_EQ(tokenRequests(), requests + (c.reused ? 0 : 1)) << c.lifetime.count();
+    }
+}
+
+TEST_F(FrontendIdentityClientTest, anOrganizationChangeDropsTheCachedToken)
+{
+    start();
+    signIn();
+    const QString sessionId = *client->sessionId();
+    ASSERT_TRUE(run(client->setActiveOrganization(sessionId, QStringLiteral("org_shop"))).succeeded());
+    const auto shop = token();
+    ASSERT_TRUE(run(client->setActiveOrganization(sessionId, QStringLiteral("org_blog"))).succeeded());
+    const auto blog = token();
+    ASSERT_TRUE(shop && blog);
+    EXPECT_EQ(claims(*blog).value(QStringLiteral("org_id")).toString(), QStringLiteral("org_blog"));
+    EXPECT_EQ(tokenRequests(), 2);
+}
+
+TEST_F(FrontendIdentityClientTest, anEmptyTokenMeansSignedOut)
+{
+    start();
+    signIn();
+    service.http().answer("POST", QStringLiteral("/v1/client/sessions/%1/tokens").arg(*client->sessionId()),
+                          {200, R"({"object":"token","jwt":""})"});
+    EXPECT_EQ(token(), std::nullopt);
+    EXPECT_FALSE(client->sessionId());
+}
+
+TEST_F(FrontendIdentityClientTest, anEndedSessionIsLearnedFromOneLookAtTheClient)
+{
+    start();
+    signIn();
+    service.endSession(*client->sessionId());
+    EXPECT_EQ(token(), std::nullopt);
+    EXPECT_FALSE(client->sessionId());
+    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/client"), "GET"), 1);
+
+    EXPECT_TRUE(run(client->organizationMemberships(1, 100)).otherError);
+}
+
+TEST_F(FrontendIdentityClientTest, aRefusalForASessionTheServiceStillListsIsAnError)
+{
+    start();
+    signIn();
+    const QString tokens = QStringLiteral("/v1/client/sessions/%1/tokens").arg(*client->sessionId());
+    service.http().answer("POST", tokens, {401, R"({"errors":[{"code":"signed_out"}]})"});
+    EXPECT_TRUE(run(client->sessionToken({})).otherError);
+    EXPECT_TRUE(client->sessionId());
+
+    service.http().answer("POST", tokens, {500, R"({"errors":[{"code":"internal_error"}]})"});
+    EXPECT_TRUE(run(client->sessionToken({})).otherError);
+    EXPECT_TRUE(client->sessionId());
+}
+
+TEST_F(FrontendIdentityClientTest, aKeyThatDoesNotParseLeavesEveryoneSignedOut)
+{
+    start();
+    signIn();
+    const qsizetype requests = service.http().requests().size();
+    const qsizetype lines = logs.lines().size();
+    key = QStringLiteral("pk_test_") + QString::fromLatin1(QByteArray("127.0.0.1:1$$").toBase64());
+
+    start(key);
+    EXPECT_EQ(logs.lines().size(), lines + 1);
+    EXPECT_FALSE(client->sessionId());
+    EXPECT_FALSE(client->activeOrganization());
+    EXPECT_EQ(token(), std::nullopt);
+    EXPECT_TRUE(run(client->organizationMemberships(1, 100)).otherError);
+    EXPECT_TRUE(run(client->signInWithHostedPage()).otherError);
+    EXPECT_TRUE(run(client->signOut()).succeeded());
+    EXPECT_EQ(service.http().requests().size(), requests);
+    EXPECT_TRUE(storedClientToken());
+}
+
+} // namespace
+
+#include "FrontendIdentityClientTest.moc"
