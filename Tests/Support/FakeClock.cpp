@@ -15,6 +15,7 @@ struct FakeClock::Waiting
 
 QCoro::Task<bool> FakeClock::sleep(std::chrono::milliseconds duration, std::stop_token stop)
 {
+    ++m_sleepCalls;
     if (stop.stop_requested())
         co_return false;
     if (duration <= Duration::zero())

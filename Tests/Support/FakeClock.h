@@ -28,6 +28,8 @@ public:
     qsizetype sleeperCount() const { return qsizetype(m_sleepers.size()); }
     // How long until the next sleeper is due; none without sleepers.
     std::optional<Duration> nextDue() const;
+    // Every call of sleep(), also those that end at once.
+    qsizetype sleepCalls() const { return m_sleepCalls; }
 
 private:
     struct Sleeper
@@ -43,6 +45,7 @@ private:
 
     TimePoint m_now{std::chrono::hours(1)};
     quint64 m_nextOrder = 0;
+    qsizetype m_sleepCalls = 0;
     std::vector<std::shared_ptr<Sleeper>> m_sleepers;
 };
 
