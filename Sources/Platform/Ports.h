@@ -7,6 +7,7 @@ namespace korvane::platform {
 class ApplicationInfo;
 class Clock;
 class IdentityClient;
+class LoginItem;
 class MotionPreference;
 class SettingsStore;
 class UrlOpener;
@@ -24,6 +25,7 @@ struct Ports
     ApplicationInfo *application = nullptr;
     UrlOpener *urls = nullptr;
     IdentityClient *identity = nullptr;
+    LoginItem *loginItem = nullptr;
 };
 
 } // namespace korvane::platform
