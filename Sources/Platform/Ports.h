@@ -10,6 +10,7 @@ class IdentityClient;
 class LoginItem;
 class MotionPreference;
 class SettingsStore;
+class TrayHost;
 class UrlOpener;
 class WakeMonitor;
 
@@ -26,6 +27,7 @@ struct Ports
     UrlOpener *urls = nullptr;
     IdentityClient *identity = nullptr;
     LoginItem *loginItem = nullptr;
+    TrayHost *trayHost = nullptr;
 };
 
 } // namespace korvane::platform
