@@ -1,0 +1,94 @@
+#include "PrivateBus.h"
+
+#include "Support/Await.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QFile>
+
+#include <atomic>
+
+namespace korvane::testing {
+namespace {
+
+QByteArray configuration(const QString &socketFolder)
+{
+    return QByteArrayLiteral(
+               R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)") +
+           socketFolder.toUtf8() + QByteArrayLiteral(R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+}
+
+QDBusMessage askDaemonForItsId()
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+}
+
+} // namespace
+
+PrivateBus::PrivateBus()
+{
+    const QString configPath = m_folder.filePath(QStringLiteral("bus.conf"));
+    QFile config(configPath);
+    if (!m_folder.isValid() || !config.open(QIODevice::WriteOnly) ||
+        config.write(configuration(m_folder.path())) < 0)
+        qFatal("PrivateBus: cannot write the bus configuration");
+    config.close();
+
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + configPath, QStringLiteral("--print-address"),
+                    QStringLiteral("--nofork")});
+    if (!waitUntil([this] { return m_daemon.canReadLine(); }))
+        qFatal("PrivateBus: dbus-daemon did not start: %s", qPrintable(m_daemon.errorString()));
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus()
+{
+    for (const QString &name : std::as_const(m_connectionNames))
+        QDBusConnection::disconnectFromBus(name);
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(int(defaultBound.count())))
+        m_daemon.kill();
+}
+
+QDBusConnection PrivateBus::connect()
+{
+    // Connection names are global to the process, and tests start many buses one after the other.
+    static std::atomic<int> made{0};
+    const QString name = QStringLiteral("korvane-private-bus-%1").arg(++made);
+    m_connectionNames.append(name);
+    return QDBusConnection::connectToBus(m_address, name);
+}
+
+bool PrivateBus::flush(const QDBusConnection &from, const QDBusConnection &to)
+{
+    // A blocking call leaves `from` after everything queued before it, and the daemon routes in order:
+    // once it answers, the daemon has passed on all of `from`'s earlier messages.
+    return from.call(askDaemonForItsId()).type() == QDBusMessage::ReplyMessage && flush(to);
+}
+
+bool PrivateBus::flush(const QDBusConnection &to)
+{
+    // Answers and signals reach this thread's receivers in the order `to` got them, so the answer to
+    // a question asked now comes after everything the daemon had already sent to `to`.
+    QDBusPendingCallWatcher watcher(to.asyncCall(askDaemonForItsId()));
+    bool answered = false;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+    return waitUntil([&answered] { return answered; });
+}
+
+} // namespace korvane::testing
