@@ -3,8 +3,7 @@
 #include "Platform/WakeMonitor.h"
 
 #include <QDBusConnection>
-
-class QDBusMessage;
+#include <QDBusMessage>
 
 namespace korvane::platform {
 
