@@ -1,0 +1,89 @@
+#include "Session.h"
+
+#include "Platform/IdentityClient.h"
+
+#include <QCollator>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+
+namespace korvane::bar {
+namespace {
+
+constexpr int membershipPageSize = 100;
+
+} // namespace
+
+const QString Session::keychainService = QStringLiteral("com.korvane.KorvaneBar.session");
+
+QString Session::builtInPublishableKey()
+{
+    return QStringLiteral(KORVANE_CLERK_PUBLISHABLE_KEY);
+}
+
+Session::Session(platform::IdentityClient &identity)
+    : m_identity(&identity)
+{}
+
+void Session::configure(const QProcessEnvironment &environment, const QString &bundleId) const
+{
+    const QString keyVariable = QStringLiteral("KORVANE_CLERK_KEY");
+    platform::IdentityClient::Configuration configuration;
+    configuration.publishableKey =
+        environment.contains(keyVariable) ? environment.value(keyVariable) : builtInPublishableKey();
+    configuration.redirectUrl = bundleId + QStringLiteral("://callback");
+    configuration.callbackScheme = bundleId;
+    configuration.keychainService = keychainService;
+    m_identity->configure(configuration);
+}
+
+std::optional<QString> Session::organizationId() const
+{
+    const auto active = m_identity->activeOrganization();
+    return active ? std::optional<QString>(active->id) : std::nullopt;
+}
+
+std::optional<QString> Session::organizationName() const
+{
+    const auto active = m_identity->activeOrganization();
+    return active ? std::optional<QString>(active->name) : std::nullopt;
+}
+
+QCoro::Task<QList<OrganizationChoice>> Session::organizations() const
+{
+    if (!m_identity->hasUser())
+        co_return QList<OrganizationChoice>();
+
+    auto asking = m_identity->organizationMemberships(1, membershipPageSize);
+    const QList<platform::IdentityClient::Organization> memberships = co_await asking;
+
+    QList<OrganizationChoice> choices;
+    choices.reserve(memberships.size());
+    for (const auto &membership : memberships)
+        choices.append(OrganizationChoice{membership.id, membership.name});
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(choices.begin(), choices.end(),
+                     [&collator](const OrganizationChoice &a, const OrganizationChoice &b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    co_return choices;
+}
+
+QCoro::Task<> Session::activate(QString organizationId) const
+{
+    const std::optional<QString> session = m_identity->sessionId();
+    if (!session)
+        co_return;
+    auto activating = m_identity->setActiveOrganization(*session, std::move(organizationId));
+    co_await activating;
+}
+
+QCoro::Task<> Session::signIn() const
+{
+    auto signingIn = m_identity->signInWithHostedPage();
+    co_await signingIn;
+}
+
+} // namespace korvane::bar

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Platform/IdentityClient.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace korvane::testing {
+
+// An identity client that follows a script and records every call. Its calls complete at once,
+// unless their kind is held: then they wait for release().
+class FakeIdentityClient final : public platform::IdentityClient
+{
+    Q_OBJECT
+
+public:
+    enum class Call { organizationMemberships, setActiveOrganization, signIn, sessionToken, signOut };
+
+    struct Record
+    {
+        Call call;
+        QStringList arguments;
+    };
+
+    // What a successful hosted sign-in leaves behind.
+    struct SignedIn
+    {
+        QString sessionId = QStringLiteral("sess_1");
+        std::optional<Organization> active;
+    };
+
+    // The script. A session implies a user unless `user` is changed afterwards.
+    std::optional<QString> session;
+    bool user = false;
+    std::optional<Organization> active;
+    QList<Organization> memberships;
+    bool membershipsFail = false;
+    bool activationFails = false;
+    // Whether a successful activation really makes the organization active.
+    bool activationTakesEffect = true;
+    std::optional<SignedIn> signInOutcome; // none: the sign-in fails
+    std::optional<QString> token = QStringLiteral("token-1");
+    bool tokenFails = false;
+    bool signOutFails = false;
+    QSet<Call> held;
+
+    using IdentityClient::IdentityClient;
+
+    // Scripts a signed-in user, optionally with an active organization.
+    void signInAs(QString sessionId, std::optional<Organization> activeOrganization = std::nullopt);
+    // Ends the session on the identity client's side, as an expired sign-in does.
+    void dropSession();
+    // Lets every held call go on.
+    void release();
+
+    std::optional<Configuration> configuration() const { return m_configuration; }
+    const QList<Record> &calls() const { return m_calls; }
+    qsizetype count(Call call) const;
+    // Calls that are held right now.
+    qsizetype waiting() const { return m_waiting; }
+    QList<TokenOptions> tokenOptions() const { return m_tokenOptions; }
+
+    void configure(const Configuration &configuration) override;
+    std::optional<QString> sessionId() const override { return session; }
+    bool hasUser() const override { return user; }
+    std::optional<Organization> activeOrganization() const override { return active; }
+    QCoro::Task<QList<Organization>> organizationMemberships(int page, int pageSize) override;
+    QCoro::Task<> setActiveOrganization(QString sessionId, QString organizationId) override;
+    QCoro::Task<> signInWithHostedPage() override;
+    QCoro::Task<std::optional<QString>> sessionToken(TokenOptions options) override;
+    QCoro::Task<> signOut() override;
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QCoro::Task<> arrive(Call call, QStringList arguments = {});
+
+    std::optional<Configuration> m_configuration;
+    QList<Record> m_calls;
+    QList<TokenOptions> m_tokenOptions;
+    qsizetype m_waiting = 0;
+};
+
+} // namespace korvane::testing
