@@ -4,8 +4,10 @@
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
 #include "Support/FakeIdentityClient.h"
+#include "Support/FakeLoginItem.h"
 #include "Support/FakeMotionPreference.h"
 #include "Support/FakeSettingsStore.h"
+#include "Support/FakeTrayHost.h"
 #include "Support/FakeUrlOpener.h"
 #include "Support/FakeWakeMonitor.h"
 
@@ -24,10 +26,13 @@ struct FakePlatform
     FakeApplicationInfo application;
     FakeUrlOpener urls;
     FakeIdentityClient identity;
+    FakeLoginItem loginItem;
+    FakeTrayHost trayHost;
 
     platform::Ports ports()
     {
-        return platform::Ports{&network, &clock, &settings, &wake, &motion, &application, &urls, &identity};
+        return platform::Ports{&network,     &clock, &settings, &wake,      &motion,
+                               &application, &urls,  &identity, &loginItem, &trayHost};
     }
 };
 

@@ -21,7 +21,7 @@ OutageRow::OutageRow(const Outage &outage, const Copy &copy, const QDateTime &no
     , m_detail(new ElidedLabel(detail(), Qt::ElideRight, this))
     , m_time(style::makeLabel({}, style::captionFont(), style::Tone::alert, style::Wrap::none, this))
 {
-    setFixedHeight(height);
+    setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(outage.objectName);

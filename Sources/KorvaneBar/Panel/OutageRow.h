@@ -19,7 +19,7 @@ class OutageRow final : public QAbstractButton
     Q_OBJECT
 
 public:
-    static constexpr int height = 46;
+    static constexpr int rowHeight = 46;
 
     OutageRow(const Outage &outage, const Copy &copy, const QDateTime &now, QWidget *parent = nullptr);
 

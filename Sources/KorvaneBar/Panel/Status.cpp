@@ -158,7 +158,7 @@ void Status::showOutages(const QList<Outage> &outages)
         gone->deleteLater();
     }
     m_rows = kept;
-    m_list->setFixedHeight(std::min(OutageRow::height * int(outages.size()), listLimit));
+    m_list->setFixedHeight(std::min(OutageRow::rowHeight * int(outages.size()), listLimit));
 }
 
 void Status::showTimes()

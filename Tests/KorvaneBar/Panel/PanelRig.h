@@ -2,7 +2,6 @@
 
 #include "KorvaneBar/ModelRig.h"
 #include "Panel/Panel.h"
-#include "Support/FakeLoginItem.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -171,7 +170,7 @@ public:
     {
         return bar::PanelEnvironment{.model = model.get(),
                                      .urls = &platform.urls,
-                                     .loginItem = &loginItem,
+                                     .loginItem = &platform.loginItem,
                                      .application = &platform.application,
                                      .now = [this] { return now; },
                                      .pushConfigured = [this] { return pushConfigured; }};
@@ -196,7 +195,6 @@ public:
         return widget && widget->isVisibleTo(panel.get());
     }
 
-    FakeLoginItem loginItem;
     QDateTime now = panelNow;
     bool pushConfigured = false;
     // Last, so it goes before the model it shows.
