@@ -23,10 +23,7 @@ KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnviron
     ports.trayHost->watch();
 }
 
-KorvaneBarApp::~KorvaneBarApp()
-{
-    delete m_panel;
-}
+KorvaneBarApp::~KorvaneBarApp() = default;
 
 void KorvaneBarApp::makeTrayIcon()
 {
@@ -63,11 +60,9 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
         m_panel->close();
         return;
     }
-    delete m_panel;
     const QStringList languages = m_ports.application->preferredLanguages();
     const Copy copy(languages.isEmpty() ? QStringLiteral("en") : languages.constFirst());
-    m_panel = new Panel(panelEnvironment(), copy);
-    m_panel->setAttribute(Qt::WA_DeleteOnClose);
+    m_panel = std::make_unique<Panel>(panelEnvironment(), copy);
     m_panel->installEventFilter(this);
     m_anchor = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
     placePanel();
@@ -85,8 +80,14 @@ void KorvaneBarApp::placePanel()
 
 bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_panel && event->type() == QEvent::Resize)
+    if (watched == m_panel.get() && event->type() == QEvent::Resize)
         placePanel(); // a new phase may make the panel taller; it stays at the icon and on the screen
+    else if (watched == m_panel.get() && event->type() == QEvent::Hide)
+        // Closed by a click elsewhere or Escape: gone once the event that closed it is over.
+        QTimer::singleShot(0, this, [this] {
+            if (m_panel && !m_panel->isVisible())
+                m_panel.reset();
+        });
     else if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
         showIcon();
     return QObject::eventFilter(watched, event);

@@ -7,7 +7,6 @@
 #include "Push.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QSystemTrayIcon>
 
@@ -33,7 +32,8 @@ public:
     AppDelegate &delegate() { return m_delegate; }
     // None until a tray host is there.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
-    Panel *panel() const { return m_panel; }
+    // None while no panel is open.
+    Panel *panel() const { return m_panel.get(); }
 
     // Closes the open panel, or builds a new one, in the user's first preferred language, and opens
     // it under the anchor: the icon's geometry, or the cursor when the host tells none.
@@ -53,7 +53,7 @@ private:
     AppDelegate m_delegate;
     StateModel m_model;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
-    QPointer<Panel> m_panel;
+    std::unique_ptr<Panel> m_panel;
     QRect m_anchor;
 };
 
