@@ -13,13 +13,11 @@ namespace {
 
 QByteArray configuration(const QString &socketFolder)
 {
-    return QByteArrayLiteral(
-               R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+    return QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)") +
-           socketFolder.toUtf8() + QByteArrayLiteral(R"(</listen>
+  <listen>unix:dir=%1</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -27,7 +25,9 @@ QByteArray configuration(const QString &socketFolder)
     <allow own="*"/>
   </policy>
 </busconfig>
-)");
+)")
+        .arg(socketFolder)
+        .toUtf8();
 }
 
 QDBusMessage askDaemonForItsId()
