@@ -61,4 +61,20 @@ private:
     platform::UserNotifications &m_notifications;
 };
 
+// The application's delegate, told once that launching has finished. The binding to the model and
+// the push client's configuration join it with the push switch.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Called once, from the event loop's first turn.
+    void applicationDidFinishLaunching() {}
+
+    // Whether the push-messaging client was configured at launch.
+    bool pushConfigured() const { return false; }
+};
+
 } // namespace korvane::bar

@@ -2,6 +2,8 @@
 
 #include "Orbel.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 Copy::Copy(QStringView language)
@@ -191,6 +193,33 @@ QString Copy::type(Outage::ObjectType type) const
 QString Copy::onIt(const QString &firstName) const
 {
     return firstName + pick(QStringLiteral(" is on it"), QStringLiteral(" kümmert sich"));
+}
+
+QString Copy::elapsed(std::chrono::seconds duration) const
+{
+    using namespace std::chrono;
+    const seconds time = std::max(duration, seconds::zero());
+    const auto amount = [this](auto count, const QString &englishUnit, const QString &germanUnit) {
+        return QString::number(count.count()) + u' ' + pick(englishUnit, germanUnit);
+    };
+    const QString minute = QStringLiteral("min");
+    const QString germanMinute = QStringLiteral("Min.");
+    const QString hour = QStringLiteral("h");
+    const QString germanHour = QStringLiteral("Std.");
+    if (time < minutes(1))
+        return amount(time, QStringLiteral("s"), QStringLiteral("s"));
+    if (time < hours(1))
+        return amount(duration_cast<minutes>(time), minute, germanMinute);
+    if (time < days(1)) {
+        const auto wholeHours = duration_cast<hours>(time);
+        const auto restMinutes = duration_cast<minutes>(time - wholeHours);
+        const QString text = amount(wholeHours, hour, germanHour);
+        return restMinutes.count() == 0 ? text : text + u' ' + amount(restMinutes, minute, germanMinute);
+    }
+    const auto wholeDays = duration_cast<days>(time);
+    const auto restHours = duration_cast<hours>(time - wholeDays);
+    const QString text = amount(wholeDays, QStringLiteral("d"), QStringLiteral("Tg."));
+    return restHours.count() == 0 ? text : text + u' ' + amount(restHours, hour, germanHour);
 }
 
 } // namespace korvane

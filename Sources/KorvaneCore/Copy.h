@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
+
 namespace korvane {
 
 enum class OrbelState;
@@ -49,6 +51,9 @@ public:
     QString unavailable(qint64 count) const;
     QString type(Outage::ObjectType type) const;
     QString onIt(const QString &firstName) const;
+    // How long ago something began, in its two largest units: "45 s", "12 min", "2 h 5 min",
+    // "3 d 4 h". A moment in the future counts as now.
+    QString elapsed(std::chrono::seconds duration) const;
 
 private:
     QString pick(const QString &english, const QString &german) const { return m_german ? german : english; }

@@ -3,8 +3,14 @@
 #include "Platform/DesktopUrlOpener.h"
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxSettingsStore.h"
+#include "Platform/LogindWakeMonitor.h"
+#include "Platform/PortalMotionPreference.h"
+#include "Platform/StatusNotifierTrayHost.h"
 #include "Platform/SystemClock.h"
+#include "Platform/XdgAutostartLoginItem.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QNetworkAccessManager>
 
 namespace korvane::platform {
@@ -16,6 +22,12 @@ LinuxPlatform::LinuxPlatform()
     , m_settings(
           std::make_unique<LinuxSettingsStore>(LinuxSettingsStore::defaultPath(m_application->bundleId())))
     , m_urls(std::make_unique<DesktopUrlOpener>())
+    , m_wake(std::make_unique<LogindWakeMonitor>(QDBusConnection::systemBus()))
+    , m_motion(std::make_unique<PortalMotionPreference>(QDBusConnection::sessionBus()))
+    , m_loginItem(std::make_unique<XdgAutostartLoginItem>(m_application->bundleId(),
+                                                          QCoreApplication::applicationFilePath(),
+                                                          XdgAutostartLoginItem::defaultConfigHome()))
+    , m_trayHost(std::make_unique<StatusNotifierTrayHost>(QDBusConnection::sessionBus(), *m_clock))
 {}
 
 LinuxPlatform::~LinuxPlatform() = default;
@@ -28,6 +40,10 @@ Ports LinuxPlatform::ports() const
     ports.settings = m_settings.get();
     ports.application = m_application.get();
     ports.urls = m_urls.get();
+    ports.wake = m_wake.get();
+    ports.motion = m_motion.get();
+    ports.loginItem = m_loginItem.get();
+    ports.trayHost = m_trayHost.get();
     return ports;
 }
 

@@ -7,10 +7,12 @@ namespace korvane::platform {
 class ApplicationInfo;
 class Clock;
 class IdentityClient;
+class LoginItem;
 class MotionPreference;
 class PushMessaging;
 class RemoteNotifications;
 class SettingsStore;
+class TrayHost;
 class UrlOpener;
 class UserNotifications;
 class WakeMonitor;
@@ -30,6 +32,8 @@ struct Ports
     UserNotifications *notifications = nullptr;
     RemoteNotifications *remoteNotifications = nullptr;
     PushMessaging *pushMessaging = nullptr;
+    LoginItem *loginItem = nullptr;
+    TrayHost *trayHost = nullptr;
 };
 
 } // namespace korvane::platform

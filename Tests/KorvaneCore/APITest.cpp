@@ -263,8 +263,11 @@ TEST_F(APITest, buildsPathsUnderTheBasePath)
     };
     for (const auto &[basePath, expected] : cases) {
         finish(client(basePath).organizationState());
-        EXPECT_EQ(service.requests().at(service.requests().size() - 2).path, expected)
-            << qPrintable(basePath);
+        // The two reads may arrive in either order.
+        QStringList paths;
+        for (const auto &request : service.requests().mid(service.requests().size() - 2))
+            paths.append(request.path);
+        EXPECT_TRUE(paths.contains(expected)) << qPrintable(basePath) << ": " << qPrintable(paths.join(u' '));
     }
 }
 

@@ -265,3 +265,30 @@ TEST(Copy, onItKeepsTheNameAsGiven)
     EXPECT_EQ(german.onIt({}).toStdString(), " kümmert sich");
     EXPECT_EQ(english.onIt(QStringLiteral(" Bo ")).toStdString(), " Bo  is on it");
 }
+
+TEST(Copy, elapsedTimeInItsTwoLargestUnits)
+{
+    using namespace std::chrono;
+    struct Case
+    {
+        seconds duration;
+        Both expected;
+    };
+    const Case cases[] = {
+        {seconds(-30), {"0 s", "0 s"}},
+        {seconds(0), {"0 s", "0 s"}},
+        {seconds(59), {"59 s", "59 s"}},
+        {seconds(60), {"1 min", "1 Min."}},
+        {minutes(12) + seconds(59), {"12 min", "12 Min."}},
+        {hours(1), {"1 h", "1 Std."}},
+        {hours(2) + minutes(5) + seconds(30), {"2 h 5 min", "2 Std. 5 Min."}},
+        {hours(23) + minutes(59), {"23 h 59 min", "23 Std. 59 Min."}},
+        {days(1) + minutes(59), {"1 d", "1 Tg."}},
+        {days(3) + hours(4), {"3 d 4 h", "3 Tg. 4 Std."}},
+        {days(400), {"400 d", "400 Tg."}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(english.elapsed(c.duration).toStdString(), c.expected.english) << c.duration.count();
+        EXPECT_EQ(german.elapsed(c.duration).toStdString(), c.expected.german) << c.duration.count();
+    }
+}

@@ -4,9 +4,14 @@
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
 #include "Support/FakeIdentityClient.h"
+#include "Support/FakeLoginItem.h"
 #include "Support/FakeMotionPreference.h"
+#include "Support/FakePushMessaging.h"
+#include "Support/FakeRemoteNotifications.h"
 #include "Support/FakeSettingsStore.h"
+#include "Support/FakeTrayHost.h"
 #include "Support/FakeUrlOpener.h"
+#include "Support/FakeUserNotifications.h"
 #include "Support/FakeWakeMonitor.h"
 
 #include <QNetworkAccessManager>
@@ -24,10 +29,27 @@ struct FakePlatform
     FakeApplicationInfo application;
     FakeUrlOpener urls;
     FakeIdentityClient identity;
+    FakeLoginItem loginItem;
+    FakeTrayHost trayHost;
+    FakeUserNotifications notifications;
+    FakeRemoteNotifications remoteNotifications;
+    FakePushMessaging pushMessaging;
 
     platform::Ports ports()
     {
-        return platform::Ports{&network, &clock, &settings, &wake, &motion, &application, &urls, &identity};
+        return platform::Ports{.network = &network,
+                               .clock = &clock,
+                               .settings = &settings,
+                               .wake = &wake,
+                               .motion = &motion,
+                               .application = &application,
+                               .urls = &urls,
+                               .identity = &identity,
+                               .notifications = &notifications,
+                               .remoteNotifications = &remoteNotifications,
+                               .pushMessaging = &pushMessaging,
+                               .loginItem = &loginItem,
+                               .trayHost = &trayHost};
     }
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace korvane::bar {
+
+// A button drawn as a clickable link: its title in the palette's link colour, without a bezel,
+// underlined while the pointer is over it. The title is shown verbatim: an "&" marks no shortcut.
+class LinkButton final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit LinkButton(const QString &title, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_title;
+    bool m_hovering = false;
+};
+
+} // namespace korvane::bar

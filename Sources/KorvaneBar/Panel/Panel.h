@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Copy.h"
+#include "Monitor.h"
+#include "Panel/PanelEnvironment.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace korvane::bar {
+
+class Footer;
+
+// The panel under the tray icon: the view of the current phase, a divider and the footer, in a
+// frameless popup 320 pixels wide whose height follows its content. It keeps the text set it was
+// built with; only a change of phase rebuilds it.
+class Panel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int panelWidth = 320;
+
+    Panel(const PanelEnvironment &environment, const Copy &copy, QWidget *parent = nullptr);
+
+    // The view of the current phase.
+    QWidget *phaseView() const { return m_phaseView; }
+    Footer *footer() const { return m_footer; }
+    int buildCount() const { return m_builds; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *makePhaseView(const StateModel::Phase &phase);
+    void fitHeight();
+
+    PanelEnvironment m_environment;
+    Copy m_copy;
+    QVBoxLayout *m_column;
+    QWidget *m_phaseView = nullptr;
+    Footer *m_footer;
+    int m_builds = 0;
+};
+
+} // namespace korvane::bar

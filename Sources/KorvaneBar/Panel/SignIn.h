@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Copy.h"
+#include "Monitor.h"
+#include "Panel/PanelEnvironment.h"
+
+#include <QWidget>
+
+namespace korvane::bar {
+
+// The panel's view while signed out: a title, why the user is signed out, and the sign-in button,
+// which the Return key presses too. It reads nothing from the model and so is never rebuilt.
+class SignIn final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SignIn(const PanelEnvironment &environment, const Copy &copy, StateModel::SignedOutReason reason,
+           QWidget *parent = nullptr);
+};
+
+} // namespace korvane::bar

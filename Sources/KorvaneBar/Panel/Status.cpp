@@ -1,0 +1,184 @@
+#include "Panel/Status.h"
+
+#include "Monitor.h"
+#include "Panel/OutageRow.h"
+#include "Panel/StatusDot.h"
+#include "Panel/Style.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace korvane::bar {
+namespace {
+
+QFrame *makeDivider(QWidget *parent)
+{
+    auto *divider = new QFrame(parent);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    return divider;
+}
+
+QLabel *makeNote(QWidget *parent, const char *name)
+{
+    QLabel *note =
+        style::makeLabel({}, style::calloutFont(), style::Tone::secondary, style::Wrap::wraps, parent);
+    note->setObjectName(QLatin1StringView(name));
+    note->setContentsMargins(12, 0, 12, 12);
+    return note;
+}
+
+} // namespace
+
+Status::Status(const PanelEnvironment &environment, const Copy &copy, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_copy(copy)
+    , m_dot(new StatusDot(this))
+    , m_headline(style::makeLabel({}, style::headlineFont(), style::Tone::primary, style::Wrap::none, this))
+    , m_caption(style::makeLabel({}, style::captionFont(), style::Tone::secondary, style::Wrap::none, this))
+    , m_divider(makeDivider(this))
+    , m_list(new QScrollArea(this))
+    , m_rowsLayout(new QVBoxLayout)
+    , m_downNote(makeNote(this, "downNote"))
+    , m_unavailableNote(makeNote(this, "unavailableNote"))
+{
+    m_dot->setObjectName(QStringLiteral("dot"));
+    m_headline->setObjectName(QStringLiteral("headline"));
+    m_caption->setObjectName(QStringLiteral("caption"));
+    m_divider->setObjectName(QStringLiteral("outageDivider"));
+    m_list->setObjectName(QStringLiteral("outageList"));
+
+    auto *title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(m_dot);
+    title->addWidget(m_headline, 1);
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    header->setSpacing(4);
+    header->addLayout(title);
+    header->addWidget(m_caption);
+
+    auto *rows = new QWidget;
+    rows->setLayout(m_rowsLayout);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_list->setWidget(rows);
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addWidget(m_divider);
+    column->addWidget(m_list);
+    column->addWidget(m_downNote);
+    column->addWidget(m_unavailableNote);
+
+    m_ticker.setInterval(std::chrono::seconds(1));
+    connect(&m_ticker, &QTimer::timeout, this, &Status::showTimes);
+    connect(environment.model, &StateModel::phaseChanged, this, &Status::rebuild);
+    connect(environment.model, &StateModel::stateChanged, this, &Status::rebuild);
+    rebuild();
+}
+
+QList<OutageRow *> Status::rows() const
+{
+    QList<OutageRow *> rows;
+    for (int index = 0; index < m_rowsLayout->count(); ++index) {
+        if (auto *row = qobject_cast<OutageRow *>(m_rowsLayout->itemAt(index)->widget()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void Status::rebuild()
+{
+    ++m_builds;
+    const StateModel &model = *m_environment.model;
+    const std::optional<OrganizationState> &state = model.state();
+    // Derived here from what this view reads, so the dot never lags behind the model's own signal.
+    const OrbelState orbel = orbelFor(model.phase(), state);
+    const bool unreachable = model.phase().kind() == StateModel::Phase::Kind::unreachable;
+
+    m_dot->setColor(style::stateColor(orbel));
+    m_headline->setText(state ? m_copy.headline(*state) : m_copy.headline(orbel));
+    if (unreachable)
+        m_caption->setText(state ? m_copy.offlineHint() : m_copy.offlineNoData());
+    else if (state)
+        m_caption->setText(m_copy.counts(state->summary));
+    m_caption->setVisible(unreachable || state.has_value());
+
+    const QList<Outage> outages = state ? state->outages : QList<Outage>();
+    showOutages(outages);
+    m_divider->setVisible(!outages.isEmpty());
+    m_list->setVisible(!outages.isEmpty());
+
+    const bool downNote = state && outages.isEmpty() && state->orbel() == OrbelState::down;
+    if (downNote)
+        m_downNote->setText(m_copy.downWithoutOutage(state->summary));
+    m_downNote->setVisible(downNote);
+
+    const bool unavailableNote = state && state->summary.unavailableMonitors > 0;
+    if (unavailableNote)
+        m_unavailableNote->setText(m_copy.unavailable(state->summary.unavailableMonitors));
+    m_unavailableNote->setVisible(unavailableNote);
+}
+
+void Status::showOutages(const QList<Outage> &outages)
+{
+    const QDateTime now = m_environment.now();
+    QHash<QString, OutageRow *> kept;
+    for (qsizetype index = 0; index < outages.size(); ++index) {
+        const Outage &outage = outages.at(index);
+        OutageRow *row = m_rows.take(outage.id);
+        if (row) {
+            row->setOutage(outage, now);
+            m_rowsLayout->removeWidget(row);
+        } else {
+            row = new OutageRow(outage, m_copy, now);
+            connect(row, &QAbstractButton::clicked, this,
+                    [this, row] { openOutage(m_environment, row->outage()); });
+        }
+        m_rowsLayout->insertWidget(int(index), row);
+        kept.insert(outage.id, row);
+    }
+    // Later: a row may be gone from the list while its own click is still being handled.
+    for (OutageRow *gone : std::as_const(m_rows)) {
+        m_rowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = kept;
+    m_list->setFixedHeight(std::min(OutageRow::rowHeight * int(outages.size()), listLimit));
+}
+
+void Status::showTimes()
+{
+    const QDateTime now = m_environment.now();
+    for (OutageRow *row : std::as_const(m_rows))
+        row->showTime(now);
+}
+
+void Status::showEvent(QShowEvent *event)
+{
+    showTimes();
+    m_ticker.start();
+    QWidget::showEvent(event);
+}
+
+void Status::hideEvent(QHideEvent *event)
+{
+    m_ticker.stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace korvane::bar

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Copy.h"
+#include "Panel/PanelEnvironment.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace korvane::bar {
+
+class OutageRow;
+class StatusDot;
+
+// The panel's view while live or unreachable: the status dot and headline, the counts or an offline
+// caption, the open outages as rows, and notes on what is down without an outage and on monitors
+// that are not being checked. Rebuilt only when the phase or the organization state changes.
+class Status final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int listLimit = 280;
+
+    Status(const PanelEnvironment &environment, const Copy &copy, QWidget *parent = nullptr);
+
+    int buildCount() const { return m_builds; }
+    // The rows in list order.
+    QList<OutageRow *> rows() const;
+    const QTimer &ticker() const { return m_ticker; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void rebuild();
+    void showOutages(const QList<Outage> &outages);
+    void showTimes();
+
+    PanelEnvironment m_environment;
+    Copy m_copy;
+    StatusDot *m_dot;
+    QLabel *m_headline;
+    QLabel *m_caption;
+    QFrame *m_divider;
+    QScrollArea *m_list;
+    QVBoxLayout *m_rowsLayout;
+    QLabel *m_downNote;
+    QLabel *m_unavailableNote;
+    // Rows are kept by outage id, so a refresh that keeps an outage keeps its row and its highlight.
+    QHash<QString, OutageRow *> m_rows;
+    QTimer m_ticker;
+    int m_builds = 0;
+};
+
+} // namespace korvane::bar

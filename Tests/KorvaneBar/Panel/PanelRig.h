@@ -1,0 +1,211 @@
+#pragma once
+
+#include "KorvaneBar/ModelRig.h"
+#include "Panel/Panel.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace korvane::testing {
+
+inline const QString webBase = QStringLiteral("https://web.korvane.test/");
+inline const QByteArray seatLockBody = R"({"errors":[{"location":"seat.locked"}]})";
+// When the panel's clock says it is now.
+inline const QDateTime panelNow = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+inline Outage outage(const QString &id, const QString &name, qint64 minutesAgo,
+                     std::optional<QString> acknowledgedBy = std::nullopt,
+                     Outage::ObjectType type = Outage::ObjectType::monitor)
+{
+    std::optional<Outage::Acknowledgement> acknowledgement;
+    if (acknowledgedBy)
+        acknowledgement = Outage::Acknowledgement{*acknowledgedBy};
+    return Outage{.id = id,
+                  .objectType = type,
+                  .objectId = QStringLiteral("object_") + id,
+                  .objectName = name,
+                  .open = true,
+                  .startedAt = panelNow.addSecs(-60 * minutesAgo),
+                  .acknowledgement = acknowledgement};
+}
+
+// `count` outages, the first started longest ago.
+inline QList<Outage> outages(qsizetype count)
+{
+    QList<Outage> result;
+    for (qsizetype index = 0; index < count; ++index)
+        result.append(outage(QStringLiteral("out_%1").arg(index), QStringLiteral("Monitor %1").arg(index),
+                             100 - index));
+    return result;
+}
+
+inline QByteArray summaryJson(const OrganizationSummary &summary)
+{
+    const QJsonObject object{{QStringLiteral("up_monitors"), summary.upMonitors},
+                             {QStringLiteral("down_monitors"), summary.downMonitors},
+                             {QStringLiteral("unavailable_monitors"), summary.unavailableMonitors},
+                             {QStringLiteral("paused_monitors"), summary.pausedMonitors},
+                             {QStringLiteral("total_monitors"), summary.totalMonitors},
+                             {QStringLiteral("up_scheduled_tasks"), summary.upScheduledTasks},
+                             {QStringLiteral("down_scheduled_tasks"), summary.downScheduledTasks}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+inline QByteArray outagesJson(const QList<Outage> &list)
+{
+    QJsonArray array;
+    for (const Outage &each : list) {
+        QJsonObject object{{QStringLiteral("id"), each.id},
+                           {QStringLiteral("objectType"), rawValue(each.objectType)},
+                           {QStringLiteral("objectId"), each.objectId},
+                           {QStringLiteral("objectName"), each.objectName},
+                           {QStringLiteral("open"), each.open},
+                           {QStringLiteral("startedAt"), each.startedAt.toString(Qt::ISODate)}};
+        if (each.acknowledgement)
+            object.insert(QStringLiteral("acknowledgement"),
+                          QJsonObject{{QStringLiteral("firstName"), each.acknowledgement->firstName}});
+        array.append(object);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("outages"), array}}).toJson(QJsonDocument::Compact);
+}
+
+inline const OrganizationSummary allUp{.upMonitors = 5, .totalMonitors = 5};
+
+// A model over fake ports, driven into a phase through its service and identity client, and the
+// panel built over it.
+class PanelRig : public ModelRig
+{
+public:
+    PanelRig() { environment.insert(QStringLiteral("KORVANE_WEB_URL"), webBase); }
+
+    void answerState(const OrganizationState &state)
+    {
+        answer(summaryJson(state.summary), outagesJson(state.outages));
+    }
+
+    // Each of these starts the model and returns once it is in the phase.
+    void signedOut(bar::StateModel::SignedOutReason reason)
+    {
+        using Reason = bar::StateModel::SignedOutReason;
+        if (reason == Reason::sessionEnded) {
+            live({allUp, {}});
+            identity.dropSession();
+            nextPoll();
+        } else {
+            start();
+            if (reason == Reason::failed) {
+                require(Phase::signedOut(Reason::none));
+                model->signIn();
+            }
+        }
+        require(Phase::signedOut(reason));
+    }
+    void starting()
+    {
+        identity.signInAs(QStringLiteral("sess_1"), acme);
+        answer(upSummary, noOutages, 200, true);
+        start();
+        ASSERT_TRUE(waitUntil([this] { return service.heldCount() == 1; }));
+        ASSERT_EQ(model->phase(), Phase::starting());
+    }
+    void choosing(const QList<Organization> &memberships)
+    {
+        identity.signInAs(QStringLiteral("sess_1"));
+        identity.memberships = memberships;
+        start();
+        require(Phase::chooseOrganization());
+    }
+    void noOrganization()
+    {
+        identity.signInAs(QStringLiteral("sess_1"));
+        start();
+        require(Phase::noOrganization());
+    }
+    void seatLocked(const QList<Organization> &memberships = {acme})
+    {
+        identity.signInAs(QStringLiteral("sess_1"), acme);
+        identity.memberships = memberships;
+        answerStatus(403, seatLockBody);
+        start();
+        require(Phase::seatLocked());
+    }
+    void live(const OrganizationState &state, const QList<Organization> &memberships = {acme})
+    {
+        identity.signInAs(QStringLiteral("sess_1"), acme);
+        identity.memberships = memberships;
+        answerState(state);
+        start();
+        require(Phase::live());
+    }
+    void unreachable(const std::optional<OrganizationState> &last)
+    {
+        if (last) {
+            live(*last);
+            answerStatus(500);
+            nextPoll();
+        } else {
+            identity.signInAs(QStringLiteral("sess_1"), acme);
+            identity.memberships = {acme};
+            answerStatus(500);
+            start();
+        }
+        require(Phase::unreachable());
+    }
+
+    // Builds the panel in the language and shows it, laid out.
+    bar::Panel &open(const QString &language = QStringLiteral("en"))
+    {
+        panel = std::make_unique<bar::Panel>(panelEnvironment(), Copy(language));
+        panel->show();
+        settle();
+        return *panel;
+    }
+
+    bar::PanelEnvironment panelEnvironment()
+    {
+        return bar::PanelEnvironment{.model = model.get(),
+                                     .urls = &platform.urls,
+                                     .loginItem = &platform.loginItem,
+                                     .application = &platform.application,
+                                     .now = [this] { return now; },
+                                     .pushConfigured = [this] { return pushConfigured; }};
+    }
+
+    // Lets deferred deletions and layout requests run.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    template <typename Widget = QWidget>
+    Widget *find(const char *name) const
+    {
+        return panel->findChild<Widget *>(QLatin1StringView(name));
+    }
+    // Present and not hidden inside the panel.
+    bool shows(const char *name) const
+    {
+        const QWidget *widget = find(name);
+        return widget && widget->isVisibleTo(panel.get());
+    }
+
+    QDateTime now = panelNow;
+    bool pushConfigured = false;
+    // Last, so it goes before the model it shows.
+    std::unique_ptr<bar::Panel> panel;
+
+private:
+    void require(const Phase &phase)
+    {
+        ASSERT_TRUE(reached(phase)) << ::testing::PrintToString(model->phase()) << " instead of "
+                                    << ::testing::PrintToString(phase);
+    }
+};
+
+} // namespace korvane::testing
