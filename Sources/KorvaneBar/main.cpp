@@ -1,6 +1,7 @@
 #include "App.h"
+#include "Platform/JournalLog.h"
+#include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxPlatform.h"
-#include "Platform/UnavailableIdentityClient.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -8,9 +9,9 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    korvane::platform::LinuxPlatform platform;
-    korvane::platform::UnavailableIdentityClient identity;
-    korvane::platform::Ports ports = platform.ports();
-    ports.identity = &identity;
-    return korvane::bar::run(application, ports, QProcessEnvironment::systemEnvironment());
+    korvane::platform::installJournalLog(korvane::platform::LinuxApplicationInfo().bundleId());
+    if (korvane::platform::LinuxPlatform::forwardCallback(QCoreApplication::arguments()))
+        return 0;
+    const korvane::platform::LinuxPlatform platform;
+    return korvane::bar::run(application, platform.ports(), QProcessEnvironment::systemEnvironment());
 }

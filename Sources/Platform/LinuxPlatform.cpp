@@ -1,12 +1,18 @@
 #include "Platform/LinuxPlatform.h"
 
+#include "Platform/CallbackRelay.h"
 #include "Platform/DesktopUrlOpener.h"
+#include "Platform/FreedesktopNotifications.h"
+#include "Platform/Identity/FrontendIdentityClient.h"
+#include "Platform/KeychainSecretStore.h"
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxSettingsStore.h"
 #include "Platform/LogindWakeMonitor.h"
 #include "Platform/PortalMotionPreference.h"
 #include "Platform/StatusNotifierTrayHost.h"
 #include "Platform/SystemClock.h"
+#include "Platform/UnavailablePushMessaging.h"
+#include "Platform/UnavailableRemoteNotifications.h"
 #include "Platform/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
@@ -28,7 +34,20 @@ LinuxPlatform::LinuxPlatform()
                                                           QCoreApplication::applicationFilePath(),
                                                           XdgAutostartLoginItem::defaultConfigHome()))
     , m_trayHost(std::make_unique<StatusNotifierTrayHost>(QDBusConnection::sessionBus(), *m_clock))
-{}
+    , m_notifications(std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
+                                                                 m_application->bundleId()))
+    , m_remoteNotifications(std::make_unique<UnavailableRemoteNotifications>())
+    , m_pushMessaging(std::make_unique<UnavailablePushMessaging>())
+    , m_secrets(std::make_unique<KeychainSecretStore>())
+    , m_identity(std::make_unique<FrontendIdentityClient>(m_network.get(), m_secrets.get(), m_settings.get(),
+                                                          m_urls.get(), m_clock.get()))
+    , m_callbacks(std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId())))
+{
+    QObject::connect(m_callbacks.get(), &CallbackRelay::received, m_identity.get(),
+                     &FrontendIdentityClient::handleCallback);
+    if (!m_callbacks->listen())
+        qWarning("Sign-in callbacks cannot be received: another instance may be running.");
+}
 
 LinuxPlatform::~LinuxPlatform() = default;
 
@@ -44,7 +63,23 @@ Ports LinuxPlatform::ports() const
     ports.motion = m_motion.get();
     ports.loginItem = m_loginItem.get();
     ports.trayHost = m_trayHost.get();
+    ports.notifications = m_notifications.get();
+    ports.remoteNotifications = m_remoteNotifications.get();
+    ports.pushMessaging = m_pushMessaging.get();
+    ports.identity = m_identity.get();
     return ports;
+}
+
+bool LinuxPlatform::forwardCallback(const QStringList &arguments)
+{
+    // The callback scheme is the bundle id; URL schemes compare without case.
+    const QString bundleId = LinuxApplicationInfo().bundleId();
+    for (const QString &argument : arguments.mid(1)) {
+        const QUrl url(argument);
+        if (url.scheme().compare(bundleId, Qt::CaseInsensitive) == 0)
+            return CallbackRelay(CallbackRelay::socketPath(bundleId)).forwardToRunningInstance(url);
+    }
+    return false;
 }
 
 } // namespace korvane::platform

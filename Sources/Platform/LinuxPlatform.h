@@ -2,21 +2,29 @@
 
 #include "Platform/Ports.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace korvane::platform {
 
+class CallbackRelay;
 class DesktopUrlOpener;
+class FreedesktopNotifications;
+class FrontendIdentityClient;
+class KeychainSecretStore;
 class LinuxApplicationInfo;
 class LinuxSettingsStore;
 class LogindWakeMonitor;
 class PortalMotionPreference;
 class StatusNotifierTrayHost;
 class SystemClock;
+class UnavailablePushMessaging;
+class UnavailableRemoteNotifications;
 class XdgAutostartLoginItem;
 
-// Owns the Linux adapters and hands them out as ports. The identity client is not made here:
-// whoever composes the application sets that member.
+// Owns the Linux adapters and hands them out as ports. It also owns the sign-in callback's relay:
+// a second start with a callback URL hands it over here (see forwardCallback).
 class LinuxPlatform
 {
 public:
@@ -26,6 +34,10 @@ public:
     LinuxPlatform &operator=(const LinuxPlatform &) = delete;
 
     Ports ports() const;
+
+    // In a second process started with the sign-in callback: hands the URL to the running instance.
+    // True when it was taken, and this process should end. Blocks briefly: call before the event loop.
+    static bool forwardCallback(const QStringList &arguments);
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -37,6 +49,12 @@ private:
     std::unique_ptr<PortalMotionPreference> m_motion;
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
     std::unique_ptr<StatusNotifierTrayHost> m_trayHost;
+    std::unique_ptr<FreedesktopNotifications> m_notifications;
+    std::unique_ptr<UnavailableRemoteNotifications> m_remoteNotifications;
+    std::unique_ptr<UnavailablePushMessaging> m_pushMessaging;
+    std::unique_ptr<KeychainSecretStore> m_secrets;
+    std::unique_ptr<FrontendIdentityClient> m_identity;
+    std::unique_ptr<CallbackRelay> m_callbacks;
 };
 
 } // namespace korvane::platform
