@@ -1,39 +1,77 @@
-"""Prints the benchmark table from Google Benchmark JSON files; exits 1 when a figure misses."""
+"""Prints the benchmark table from the benchmark programs' JSON files; exits 1 when a figure misses.
+
+Its folder holds reading.json, refresh.json and panel.json (Google Benchmark) and idle.json
+(scripts/bench-idle.py)."""
 
 import json
 import pathlib
 import sys
 
 
+def runs(path):
+    return json.loads(pathlib.Path(path).read_text())["benchmarks"]
+
+
 def times(path):
     """Median real time per benchmark name, in milliseconds."""
-    runs = {}
-    for run in json.loads(pathlib.Path(path).read_text())["benchmarks"]:
+    found = {}
+    for run in runs(path):
         if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
             continue
         name = run["run_name"].split("/")[0]
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
-        runs.setdefault(name, []).append(run["real_time"] * scale)
-    return {name: sorted(values)[len(values) // 2] for name, values in runs.items()}
+        found.setdefault(name, []).append(run["real_time"] * scale)
+    return {name: sorted(values)[len(values) // 2] for name, values in found.items()}
+
+
+def counters(path, name):
+    """The counters of the named benchmark's run."""
+    return next(run for run in runs(path) if run["run_name"].split("/")[0] == name)
+
+
+def rows(folder):
+    """Each figure: name, value, target (at most), how the value shows, what was measured."""
+    reading = times(f"{folder}/reading.json")
+    refresh = times(f"{folder}/refresh.json")
+    panel = times(f"{folder}/panel.json")
+    unchanged = counters(f"{folder}/panel.json", "unchangedRefresh")
+    idle = json.loads(pathlib.Path(f"{folder}/idle.json").read_text())
+    ratio, count, milliseconds = "{:.2f}", "{:.0f}", "{:.1f} ms"
+    polls = idle["pollsAt"]
+    between = idle["switchesBetweenPolls"]
+    return [
+        ("reading 10,000 outages / bare JSON parse",
+         reading["readFilterAndSort"] / reading["bareParse"], 2.5, ratio,
+         f'{reading["readFilterAndSort"]:.1f} ms / {reading["bareParse"]:.1f} ms'),
+        ("one refresh / one request (100 ms service delay)",
+         refresh["refresh"] / refresh["singleRequest"], 1.15, ratio,
+         f'{refresh["refresh"]:.1f} ms / {refresh["singleRequest"]:.1f} ms'),
+        ("Pss 30 s after start, Xvfb + trayer: korvane-bar signed in to the demo services / bare tray",
+         idle["applicationPssKiB"] / idle["bareTrayPssKiB"], 1.15, ratio,
+         f'{idle["applicationPssKiB"] / 1024:.1f} MiB / {idle["bareTrayPssKiB"] / 1024:.1f} MiB; Rss '
+         f'{idle["applicationRssKiB"] / 1024:.1f} MiB / {idle["bareTrayRssKiB"] / 1024:.1f} MiB'),
+        ("idle korvane-bar, panel closed: voluntary context switches between two polls",
+         float("inf") if between is None else between, 5, count,
+         f"polls {polls[1] - polls[0]:.0f} s apart" if len(polls) == 2 else f"{len(polls)} polls seen"),
+        ("opening the panel over 100 outages, laid out and painted (median of 20)",
+         panel["openPanel"], 50, milliseconds, f'100 plain label rows: {panel["openPlainList"]:.1f} ms'),
+        ("an unchanged refresh, panel open: view rebuilds and widgets made",
+         unchanged["rebuilds"], 0, count, "10 refreshes"),
+        ("an unchanged refresh: tray icon redraws",
+         unchanged["iconRedraws"], 0, count, "10 refreshes"),
+    ]
 
 
 def main(folder):
-    reading = times(f"{folder}/reading.json")
-    refresh = times(f"{folder}/refresh.json")
-    rows = [
-        ("reading 10,000 outages / bare JSON parse",
-         reading["readFilterAndSort"] / reading["bareParse"], 2.5,
-         f'{reading["readFilterAndSort"]:.1f} ms / {reading["bareParse"]:.1f} ms'),
-        ("one refresh / one request (100 ms service delay)",
-         refresh["refresh"] / refresh["singleRequest"], 1.15,
-         f'{refresh["refresh"]:.1f} ms / {refresh["singleRequest"]:.1f} ms'),
-    ]
+    table = rows(folder)
+    width = max(len(figure) for figure, *_ in table)
     failed = False
-    print(f'{"figure":<52} {"value":>7} {"target":>8}  verdict  measured')
-    for figure, value, target, measured in rows:
+    print(f'{"figure":<{width}} {"value":>9} {"target":>9}  verdict  measured')
+    for figure, value, target, shown, measured in table:
         ok = value <= target
         failed |= not ok
-        print(f'{figure:<52} {value:>7.2f} {"<= " + str(target):>8}  {"pass" if ok else "FAIL":<7}  {measured}')
+        print(f'{figure:<{width}} {shown.format(value):>9} {"<= " + str(target):>9}  '
+              f'{"pass" if ok else "FAIL":<7}  {measured}')
     return 1 if failed else 0
 
 
