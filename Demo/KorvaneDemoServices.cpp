@@ -1,24 +1,22 @@
-// Korvane against local fakes of the monitoring service and of the identity service, so that the
-// application can be tried on a machine without either. The panel's Sign in button signs in at once,
-// into one scripted organization: a few monitors, two open outages, one of them acknowledged.
+// Local fakes of the monitoring service and of the identity service, so that the real application
+// can be tried on a machine without either: it prints the three settings that point korvane-bar at
+// them, then serves until it is ended. The identity service's sign-in page offers one demo user,
+// member of one scripted organization: a few monitors, two open outages, one of them acknowledged.
 
-#include "App.h"
-#include "Platform/LinuxPlatform.h"
-#include "Support/FakeIdentityClient.h"
+#include "Support/FakeIdentityService.h"
 #include "Support/FakeService.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QProcessEnvironment>
 
 #include <cstdio>
 
 namespace {
 
-using korvane::testing::FakeIdentityClient;
+using korvane::testing::FakeIdentityService;
 using korvane::testing::FakeService;
 
-const FakeIdentityClient::Organization organization{QStringLiteral("org_demo"), QStringLiteral("Acme Shop")};
+const FakeIdentityService::Organization organization{QStringLiteral("org_demo"), QStringLiteral("Acme Shop")};
 
 QString ago(qint64 seconds)
 {
@@ -52,25 +50,25 @@ void scriptService(FakeService &service)
         service.answer("GET", path, {200, page(path), {{"Content-Type", "text/html; charset=utf-8"}}});
 }
 
+void printSetting(const char *name, const QString &value)
+{
+    std::printf("%s=%s\n", name, qPrintable(value));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
+
     FakeService service;
     scriptService(service);
-    FakeIdentityClient identity;
-    identity.memberships = {organization};
-    identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_demo"), organization};
+    FakeIdentityService identity({{QStringLiteral("user_demo"), QStringLiteral("Demo User"), {organization}}});
 
-    korvane::platform::LinuxPlatform platform;
-    korvane::platform::Ports ports = platform.ports();
-    ports.identity = &identity;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString address = service.url().toString();
-    environment.insert(QStringLiteral("KORVANE_API_URL"), address);
-    environment.insert(QStringLiteral("KORVANE_WEB_URL"), address);
-    std::printf("korvane-demo: the fake service answers at %s\n", qPrintable(address));
+    printSetting("KORVANE_API_URL", address);
+    printSetting("KORVANE_WEB_URL", address);
+    printSetting("KORVANE_CLERK_KEY", identity.publishableKey());
     std::fflush(stdout);
-    return korvane::bar::run(application, ports, environment);
+    return application.exec();
 }
