@@ -1,5 +1,6 @@
 #include "API/API.h"
 #include "Support/Await.h"
+#include "Support/BrokenAnswers.h"
 #include "Support/FakeService.h"
 
 #include <QNetworkAccessManager>
@@ -43,28 +44,9 @@ protected:
 
 TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
 {
-    QByteArray deep = QByteArray(10'000, '[') + QByteArray(10'000, ']');
-    QByteArray invalidUtf8 = summaryBody;
-    invalidUtf8.replace("}", R"(,"name":")" + QByteArray("\xff\xfe\xc3", 3) + "\"}");
-    const QByteArray huge = "{\"padding\":[" + QByteArray(50 * 1024 * 1024, '1') + "]}";
-
-    struct Case
-    {
-        const char *what;
-        Answer answer;
-    };
-    const Case cases[] = {
-        {"reset after the headers", {200, summaryBody, {}, {}, false, Fault::resetAfterHeaders}},
-        {"reset mid-body", {200, summaryBody, {}, {}, false, Fault::resetMidBody}},
-        {"truncated JSON", {200, summaryBody.left(summaryBody.size() - 10)}},
-        {"invalid UTF-8", {200, invalidUtf8}},
-        {"nested 10,000 deep", {200, deep}},
-        {"50 MB that is no summary", {200, huge}},
-        {"stalled server", {200, summaryBody, {}, {}, false, Fault::stall}},
-        {"429 with Retry-After", {429, "", {{"Retry-After", "120"}}}},
-        {"503 with Retry-After", {503, "", {{"Retry-After", "120"}}}},
-    };
-    for (const Case &c : cases) {
+    QList<BrokenAnswer> cases = brokenAnswers(summaryBody);
+    cases.append({"stalled server", {200, summaryBody, {}, {}, false, Fault::stall}});
+    for (const BrokenAnswer &c : cases) {
         answerSummary(c.answer);
         const auto broken = finish(client().organizationState());
         ASSERT_TRUE(broken.finished) << c.what;

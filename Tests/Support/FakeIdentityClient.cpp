@@ -23,6 +23,12 @@ void FakeIdentityClient::release()
     Q_EMIT released();
 }
 
+void FakeIdentityClient::forgetCalls()
+{
+    m_calls.clear();
+    m_tokenOptions.clear();
+}
+
 qsizetype FakeIdentityClient::count(Call call) const
 {
     return std::count_if(m_calls.cbegin(), m_calls.cend(),

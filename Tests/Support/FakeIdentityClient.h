@@ -55,6 +55,8 @@ public:
 
     std::optional<Configuration> configuration() const { return m_configuration; }
     const QList<Record> &calls() const { return m_calls; }
+    // Drops the record of every call so far, so a long run keeps no history.
+    void forgetCalls();
     qsizetype count(Call call) const;
     // Calls that are held right now.
     qsizetype waiting() const { return m_waiting; }

@@ -86,6 +86,13 @@ QList<FakeService::Request> FakeService::requestsTo(const QString &path) const
     return result;
 }
 
+void FakeService::forgetRequests()
+{
+    if (openExchanges() > 0)
+        qFatal("FakeService: a request without its answer cannot be forgotten");
+    m_requests.clear();
+}
+
 qsizetype FakeService::openExchanges() const
 {
     return std::count_if(m_requests.cbegin(), m_requests.cend(),

@@ -72,6 +72,9 @@ public:
     void release();
 
     const QList<Request> &requests() const { return m_requests; }
+    // Drops the record of every request so far, so a long run keeps no history; only while every
+    // recorded request has its answer.
+    void forgetRequests();
     QList<Request> requestsTo(const QString &path) const;
     qsizetype heldCount() const { return m_held.size(); }
     // Requests whose answer has not been written yet.
