@@ -17,8 +17,10 @@ namespace korvane::bar {
 
 KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment)
     : m_ports(ports)
+    , m_delegate(ports)
     , m_model(ports, environment)
 {
+    m_delegate.model = &m_model;
     connect(ports.trayHost, &platform::TrayHost::ready, this, &KorvaneBarApp::makeTrayIcon);
     ports.trayHost->watch();
 }

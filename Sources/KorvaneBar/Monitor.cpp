@@ -43,7 +43,7 @@ QCoro::Task<std::optional<QString>> sessionToken(platform::IdentityClient *ident
 // Stores the value; true when it differs from the one it replaces. An equal value is stored as well,
 // since equality may be looser than identity (texts compare canonically).
 template <typename T>
-bool store(T &field, T value)
+bool replace(T &field, T value)
 {
     const bool changed = !(field == value);
     field = std::move(value);
@@ -116,39 +116,45 @@ QCoro::Task<> StateModel::detached(QCoro::Task<> task)
 
 void StateModel::setPhase(Phase phase)
 {
-    if (store(m_phase, phase))
+    if (replace(m_phase, phase))
         Q_EMIT phaseChanged();
     updateOrbel();
 }
 
 void StateModel::setState(std::optional<OrganizationState> state)
 {
-    if (store(m_state, std::move(state)))
+    if (replace(m_state, std::move(state)))
         Q_EMIT stateChanged();
     updateOrbel();
 }
 
 void StateModel::setOrganizations(QList<OrganizationChoice> organizations)
 {
-    if (store(m_organizations, std::move(organizations)))
+    if (replace(m_organizations, std::move(organizations)))
         Q_EMIT organizationsChanged();
 }
 
 void StateModel::setOrganizationName(std::optional<QString> name)
 {
-    if (store(m_organizationName, std::move(name)))
+    if (replace(m_organizationName, std::move(name)))
         Q_EMIT organizationNameChanged();
 }
 
 void StateModel::setLid(double lid)
 {
-    if (store(m_lid, lid))
+    if (replace(m_lid, lid))
         Q_EMIT lidChanged();
+}
+
+void StateModel::setPushProblem(std::optional<PushProblem> problem)
+{
+    if (replace(m_pushProblem, problem))
+        Q_EMIT pushProblemChanged();
 }
 
 void StateModel::updateOrbel()
 {
-    if (store(m_orbel, orbel()))
+    if (replace(m_orbel, orbel()))
         Q_EMIT orbelChanged();
 }
 

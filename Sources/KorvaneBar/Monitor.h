@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/API.h"
+#include "Links.h"
 #include "Orbel.h"
 #include "Platform/Ports.h"
 #include "Session.h"
@@ -18,6 +19,8 @@
 class QProcessEnvironment;
 
 namespace korvane::bar {
+
+class AppDelegate;
 
 // The two base addresses, read once at start. An absent, empty or unparsable value selects the
 // built-in address, without a word.
@@ -116,6 +119,12 @@ public:
     void signIn();
     void signOut();
     void choose(OrganizationChoice choice);
+    // The notifications switch, with the wanted state. Clears the push problem at once.
+    void setPush(bool on);
+
+    // Binds the application delegate and installs its callbacks; only the first call does anything.
+    // With push on and a user signed in it asks for notification permission again.
+    void attach(AppDelegate &delegate);
 
 Q_SIGNALS:
     void phaseChanged();
@@ -139,9 +148,20 @@ private:
     QCoro::Task<> signingOut();
     QCoro::Task<> choosing(OrganizationChoice choice);
     QCoro::Task<> removeDevice();
+    void resetSignedOut(SignedOutReason reason);
+
+    // Push: PushFlow.cpp.
     // Asks again for notification permission while push is on and a delegate is attached.
     QCoro::Task<> renewPushPermission();
-    void resetSignedOut(SignedOutReason reason);
+    // Asks for notification permission and, when it is granted, registers for remote notifications.
+    QCoro::Task<bool> permitPush();
+    QCoro::Task<> switchingPush(bool on);
+    void store(bool pushOn);
+    // Keeps the registration token and, while push is on, registers with it.
+    void received(QString pushToken);
+    // Silently nothing without a token or a signed-in user.
+    QCoro::Task<> registerDevice();
+    void open(const PushData &push);
 
     // The blink: Monitor.cpp.
     void blinkIfChanged();
@@ -155,6 +175,7 @@ private:
     void setOrganizations(QList<OrganizationChoice> organizations);
     void setOrganizationName(std::optional<QString> name);
     void setLid(double lid);
+    void setPushProblem(std::optional<PushProblem> problem);
     void updateOrbel();
 
     const platform::Ports m_ports;
@@ -175,7 +196,7 @@ private:
     std::optional<std::stop_source> m_polling;
     // The icon state at the last blink check.
     std::optional<OrbelState> m_lastOrbel;
-    QPointer<QObject> m_delegate;
+    QPointer<AppDelegate> m_delegate;
     std::optional<QString> m_pushToken;
     std::optional<QString> m_deviceId;
 };

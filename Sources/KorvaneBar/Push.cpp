@@ -1,5 +1,8 @@
 #include "Push.h"
 
+#include "Monitor.h"
+#include "Platform/ApplicationInfo.h"
+#include "Platform/Ports.h"
 #include "Platform/PushLog.h"
 #include "Platform/PushMessaging.h"
 #include "Platform/RemoteNotifications.h"
@@ -80,6 +83,40 @@ void PushRelay::present(const QString &title, const QString &body, const QVarian
 {
     const PushData data = pushData(userInfo);
     m_notifications.show(title, body, data, presentation(data) == Presentation::listOnly);
+}
+
+AppDelegate::AppDelegate(const platform::Ports &ports, QObject *parent)
+    : QObject(parent)
+    , m_application(*ports.application)
+    , m_messaging(*ports.pushMessaging)
+    , m_relay(*ports.remoteNotifications, *ports.pushMessaging, *ports.notifications)
+{
+    connect(&m_relay, &PushRelay::tokenReceived, this, [this](const QString &token) {
+        if (onPushToken)
+            onPushToken(token);
+    });
+    connect(&m_relay, &PushRelay::registrationFailed, this, [this] {
+        if (onPushFailure)
+            onPushFailure();
+    });
+    connect(&m_relay, &PushRelay::opened, this, [this](const PushData &data) {
+        if (onPushTap)
+            onPushTap(data);
+    });
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const std::optional<QString> configuration = pushConfigurationFile(m_application.resourceFolder());
+    if (configuration && m_messaging.configure(*configuration))
+        m_relay.install();
+    if (model)
+        model->attach(*this);
+}
+
+bool AppDelegate::pushConfigured() const
+{
+    return m_messaging.isConfigured();
 }
 
 } // namespace korvane::bar

@@ -77,13 +77,6 @@ QCoro::Task<> StateModel::settle(SignedOutReason reason)
     startPolling();
 }
 
-QCoro::Task<> StateModel::renewPushPermission()
-{
-    if (!m_pushOn || !delegateAttached())
-        co_return;
-    // The notification service to ask comes with push; until then there is nobody to ask.
-}
-
 void StateModel::resetSignedOut(SignedOutReason reason)
 {
     cancelPolling();

@@ -1,26 +1,10 @@
 #include "Links.h"
 
+#include "UrlPath.h"
+
 #include <utility>
 
 namespace korvane {
-
-namespace {
-
-// Appends `text` to the path with one "/" between them; a "/" inside `text` separates components,
-// everything a path cannot hold is percent-encoded.
-QUrl appendingPath(const QUrl &url, const QString &text)
-{
-    QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
-    if (!path.endsWith('/'))
-        path += '/';
-    path += QUrl::toPercentEncoding(text, "/!$&'()*+,;=:@");
-
-    QUrl result = url;
-    result.setPath(QString::fromLatin1(path), QUrl::TolerantMode);
-    return result;
-}
-
-} // namespace
 
 AppLinks::AppLinks(QUrl frontend, std::optional<QString> organizationId)
     : m_frontend(std::move(frontend))
@@ -69,10 +53,11 @@ QUrl AppLinks::organizationURL(const QStringList &path) const
 {
     if (!m_organizationId)
         return m_frontend;
-    QUrl url = appendingPath(m_frontend, QStringLiteral("app/o/") + *m_organizationId);
+    // A "/" inside any of the texts separates components.
+    QStringList segments = (QStringLiteral("app/o/") + *m_organizationId).split(u'/');
     for (const QString &text : path)
-        url = appendingPath(url, text);
-    return url;
+        segments += text.split(u'/');
+    return appendingPathSegments(m_frontend, segments);
 }
 
 bool isQuietPush(const PushData &data)

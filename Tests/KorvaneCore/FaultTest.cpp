@@ -11,6 +11,7 @@ using namespace korvane;
 using namespace korvane::testing;
 using Answer = FakeService::Answer;
 using Fault = FakeService::Fault;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,8 +28,10 @@ QCoro::Task<std::optional<QString>> someToken()
 class FaultTest : public ::testing::Test
 {
 protected:
-    // A short transfer timeout, so a stalled server is given up on without a long wait.
-    API client() { return API(service.url(), &network, someToken, std::chrono::milliseconds(200)); }
+    API client(std::chrono::milliseconds transferTimeout = API::defaultTransferTimeout)
+    {
+        return API(service.url(), &network, someToken, transferTimeout);
+    }
 
     void answerSummary(Answer answer)
     {
@@ -48,7 +51,10 @@ TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
     cases.append({"stalled server", {200, summaryBody, {}, {}, false, Fault::stall}});
     for (const BrokenAnswer &c : cases) {
         answerSummary(c.answer);
-        const auto broken = finish(client().organizationState());
+        // A short transfer timeout for the stalled server alone, so it is given up on without a long
+        // wait while a busy machine still gets every other answer in time.
+        const bool stalls = c.answer.fault == Fault::stall;
+        const auto broken = finish(client(stalls ? 200ms : API::defaultTransferTimeout).organizationState());
         ASSERT_TRUE(broken.finished) << c.what;
         EXPECT_EQ(broken.error, APIError::unavailable) << c.what;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ports.h"
+#include "Support/Await.h"
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
 #include "Support/FakeIdentityClient.h"
@@ -15,12 +16,25 @@
 #include "Support/FakeWakeMonitor.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 namespace korvane::testing {
 
 // Every port as a fake, plus a real network session for talking to a FakeService.
 struct FakePlatform
 {
+    // Lets every task still waiting on the clock or the network run to its end, so that nothing of a
+    // model that is already gone outlives the test.
+    ~FakePlatform()
+    {
+        identity.held.clear();
+        identity.release();
+        clock.advance(std::chrono::hours(24));
+        waitUntil(
+            [this] { return clock.sleeperCount() == 0 && network.findChildren<QNetworkReply *>().isEmpty(); },
+            std::chrono::seconds(5));
+    }
+
     QNetworkAccessManager network;
     FakeClock clock;
     FakeSettingsStore settings;

@@ -94,10 +94,11 @@ Footer::Footer(const PanelEnvironment &environment, const Copy &copy, QWidget *p
 
     StateModel *model = environment.model;
     connect(m_overview, &LinkButton::clicked, this, [this] { openOverview(m_environment); });
-    // The box shows the model's value only. The switch that asks the model to change it comes with
-    // push; until then a click changes nothing.
-    connect(m_notifications, &QCheckBox::clicked, this,
-            [this, model] { m_notifications->setChecked(model->pushOn()); });
+    // The box shows the model's value only: a new state appears once the switch's task has stored it.
+    connect(m_notifications, &QCheckBox::clicked, this, [this, model](bool checked) {
+        model->setPush(checked);
+        m_notifications->setChecked(model->pushOn());
+    });
     connect(m_launchAtLogin, &QCheckBox::toggled, this, &Footer::launchAtLoginChanged);
     connect(m_signOut, &LinkButton::clicked, model, [model] { model->signOut(); });
     connect(quit, &LinkButton::clicked, this, [this] { m_environment.application->quit(); });

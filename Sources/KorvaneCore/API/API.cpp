@@ -1,6 +1,7 @@
 #include "API/API.h"
 
 #include "API/JsonReader.h"
+#include "UrlPath.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -60,14 +61,7 @@ QUrl API::production()
 
 QUrl API::url(const QStringList &segments, const QUrlQuery &query) const
 {
-    QByteArray path = m_baseURL.path(QUrl::FullyEncoded).toUtf8();
-    if (!path.endsWith('/'))
-        path += '/';
-    for (qsizetype i = 0; i < segments.size(); ++i)
-        path += (i ? "/" : "") + QUrl::toPercentEncoding(segments[i]);
-
-    QUrl result = m_baseURL;
-    result.setPath(QString::fromLatin1(path), QUrl::TolerantMode);
+    QUrl result = appendingPathSegments(m_baseURL, segments);
     result.setQuery(query);
     result.setFragment({});
     return result;

@@ -94,3 +94,15 @@ TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
         ASSERT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; }));
     }
 }
+
+TEST_F(AppTest, theLaunchHookBindsTheApplicationsModel)
+{
+    KorvaneBarApp &korvane = start();
+    EXPECT_FALSE(korvane.model().delegateAttached());
+
+    korvane.delegate().applicationDidFinishLaunching();
+
+    EXPECT_TRUE(korvane.model().delegateAttached());
+    EXPECT_TRUE(korvane.delegate().onPushToken && korvane.delegate().onPushFailure &&
+                korvane.delegate().onPushTap);
+}

@@ -3,9 +3,13 @@
 #include "Panel/LinkButton.h"
 #include "Panel/PullDownButton.h"
 #include "PanelRig.h"
+#include "Push.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +263,38 @@ TEST(Footer, keepsItsLaunchAtLoginValueAcrossPhases)
     ASSERT_TRUE(rig.reached(Phase::live()));
     rig.settle();
     EXPECT_TRUE(rig.find<QCheckBox>("launchAtLogin")->isChecked());
+}
+
+TEST(Footer, theNotificationsBoxSwitchesPushAndShowsTheStoredState)
+{
+    PanelRig rig;
+    QTemporaryDir resources;
+    QFile configuration(QDir(resources.path()).filePath(QStringLiteral("push-messaging.json")));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    rig.platform.application.resources = resources.path();
+    rig.live({allUp, {}});
+    AppDelegate delegate(rig.platform.ports());
+    delegate.model = rig.model.get();
+    delegate.applicationDidFinishLaunching();
+    rig.pushConfigured = delegate.pushConfigured();
+    rig.platform.notifications.held = true;
+    rig.open();
+    ASSERT_TRUE(rig.shows("notifications"));
+    auto *box = rig.find<QCheckBox>("notifications");
+    EXPECT_FALSE(box->isChecked());
+
+    box->click();
+
+    // On only once permission is granted and the switch is stored.
+    EXPECT_EQ(rig.platform.notifications.authorizationRequests, 1);
+    EXPECT_FALSE(box->isChecked());
+    rig.platform.notifications.answer(true);
+    ASSERT_TRUE(waitUntil([&] { return box->isChecked(); }));
+    EXPECT_TRUE(rig.model->pushOn());
+
+    box->click();
+
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(rig.model->pushOn());
+    EXPECT_EQ(rig.settings.boolean(QStringLiteral("push.on")), false);
 }

@@ -5,8 +5,11 @@
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
 #include "Support/Await.h"
+#include "Support/FakeClock.h"
 #include "Support/FakeIdentityService.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/FakeSettingsStore.h"
+#include "Support/StandInBrowser.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -38,106 +41,6 @@ const QList<FakeIdentityService::User> users = {
      {{QStringLiteral("org_shop"), QStringLiteral("Shop")},
       {QStringLiteral("org_blog"), QStringLiteral("Blog")}}},
     {QStringLiteral("user_bo"), QStringLiteral("Bo"), {}},
-};
-
-class MemorySettings : public SettingsStore
-{
-public:
-    std::optional<bool> boolean(const QString &key) const override
-    {
-        return m_values.contains(key) ? std::optional<bool>(m_values[key].toBool()) : std::nullopt;
-    }
-    std::optional<QString> text(const QString &key) const override
-    {
-        return m_values.contains(key) ? std::optional<QString>(m_values[key].toString()) : std::nullopt;
-    }
-    void setBoolean(const QString &key, bool value) override { m_values.insert(key, value); }
-    void setText(const QString &key, const QString &value) override { m_values.insert(key, value); }
-    void remove(const QString &key) override { m_values.remove(key); }
-
-    bool isEmpty() const { return m_values.isEmpty(); }
-
-private:
-    QHash<QString, QVariant> m_values;
-};
-
-// Time that moves only when the test says so.
-class ManualClock : public QObject, public Clock
-{
-    Q_OBJECT
-
-public:
-    TimePoint now() const override { return m_now; }
-
-    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop) override
-    {
-        const TimePoint until = m_now + duration;
-        const std::stop_callback wake(stop, [this] { Q_EMIT moved(); });
-        while (m_now < until && !stop.stop_requested()) {
-            auto moving = qCoro(this, &ManualClock::moved);
-            co_await moving;
-        }
-        co_return m_now >= until;
-    }
-
-    void advance(std::chrono::milliseconds by)
-    {
-        m_now += by;
-        Q_EMIT moved();
-    }
-
-Q_SIGNALS:
-    void moved();
-
-private:
-    TimePoint m_now;
-};
-
-// The user's browser: it is asked to open the hosted page, and the test has it pick a user there and
-// follow the form to the redirect, which names the callback URL.
-class StandInBrowser : public UrlOpener
-{
-public:
-    void open(const QUrl &url) override { opened.append(url); }
-
-    QUrl signIn(const QUrl &page, const QString &userId)
-    {
-        const auto outcome = finish(visit(&m_network, page, userId));
-        EXPECT_TRUE(outcome.succeeded());
-        return outcome.value.value_or(QUrl());
-    }
-
-    QList<QUrl> opened;
-
-private:
-    static QCoro::Task<QUrl> visit(QNetworkAccessManager *network, QUrl page, QString userId)
-    {
-        const std::unique_ptr<QNetworkReply> loading(network->get(QNetworkRequest(page)));
-        co_await loading.get();
-        const QString html = QString::fromUtf8(loading->readAll());
-        const auto action =
-            QRegularExpression(QStringLiteral("<form method=\"post\" action=\"([^\"]+)\"")).match(html);
-        const auto attempt =
-            QRegularExpression(QStringLiteral("name=\"attempt\" value=\"([^\"]+)\"")).match(html);
-        if (!action.hasMatch() || !attempt.hasMatch() ||
-            !html.contains(QStringLiteral("value=\"%1\"").arg(userId)))
-            throw std::runtime_error("the page offers no such user");
-
-        QNetworkRequest posting(page.resolved(QUrl(action.captured(1))));
-        posting.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        // The callback's scheme is no web scheme: the browser hands it to the desktop instead.
-        posting.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        const QByteArray form = "attempt=" + QUrl::toPercentEncoding(attempt.captured(1)) +
-                                "&user=" + QUrl::toPercentEncoding(userId);
-        const std::unique_ptr<QNetworkReply> submitting(network->post(posting, form));
-        co_await submitting.get();
-        if (submitting->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 302)
-            throw std::runtime_error("the page did not redirect");
-        co_return QUrl::fromEncoded(submitting->rawHeader("Location"));
-    }
-
-    QNetworkAccessManager m_network;
 };
 
 // Every message logged while it exists.
@@ -248,10 +151,10 @@ protected:
     LogRecorder logs;
     FakeIdentityService service{users};
     QString key = service.publishableKey();
-    MemorySettings settings;
+    FakeSettingsStore settings;
     FakeSecretStore secrets;
     StandInBrowser browser;
-    ManualClock clock;
+    FakeClock clock;
     QNetworkAccessManager network;
     std::unique_ptr<FrontendIdentityClient> client;
 };
@@ -323,7 +226,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
     EXPECT_FALSE(client->sessionId());
     EXPECT_FALSE(client->activeOrganization());
     EXPECT_FALSE(storedClientToken());
-    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_TRUE(settings.values.isEmpty());
     EXPECT_TRUE(service.activeSessionIds().isEmpty());
     EXPECT_EQ(requestsTo(QStringLiteral("/v1/client/sessions")), 1);
 
@@ -361,7 +264,7 @@ TEST_F(FrontendIdentityClientTest, aRememberedSessionWithoutClientTokenIsForgott
 
     start();
     EXPECT_FALSE(client->sessionId());
-    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_TRUE(settings.values.isEmpty());
 }
 
 TEST_F(FrontendIdentityClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
@@ -532,7 +435,7 @@ TEST_F(FrontendIdentityClientTest, anEndedSessionIsLearnedFromOneLookAtTheClient
     service.endSession(*client->sessionId());
     EXPECT_EQ(token(), std::nullopt);
     EXPECT_FALSE(client->sessionId());
-    EXPECT_TRUE(settings.isEmpty());
+    EXPECT_TRUE(settings.values.isEmpty());
     EXPECT_EQ(requestsTo(QStringLiteral("/v1/client"), "GET"), 1);
 
     EXPECT_TRUE(run(client->organizationMemberships(1, 100)).otherError);
