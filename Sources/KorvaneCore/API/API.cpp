@@ -7,6 +7,7 @@
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -26,18 +27,37 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }
 
-// Reads a body on Qt's thread pool; the record, or none when it cannot be read.
+// The threads that read answers, two for the two reads of a refresh. They never expire: a thread
+// that ends 30 s after its last read, as Qt's own pool lets it, wakes the idle process between polls.
+class ReadingPool final : public QThreadPool
+{
+public:
+    ReadingPool()
+    {
+        setMaxThreadCount(2);
+        setExpiryTimeout(-1);
+    }
+};
+
+QThreadPool &readers()
+{
+    static ReadingPool pool;
+    return pool;
+}
+
+// Reads a body off the main thread; the record, or none when it cannot be read.
 template <typename Record, typename Reader>
 QCoro::Task<Record> readOffThread(QByteArray body, Reader reader)
 {
     // Every awaited value is named: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::optional<Record>> reading = QtConcurrent::run([body = std::move(body), reader]() {
-        try {
-            return std::optional<Record>(reader(body));
-        } catch (const json::ReadFailure &) {
-            return std::optional<Record>();
-        }
-    });
+    QFuture<std::optional<Record>> reading =
+        QtConcurrent::run(&readers(), [body = std::move(body), reader]() {
+            try {
+                return std::optional<Record>(reader(body));
+            } catch (const json::ReadFailure &) {
+                return std::optional<Record>();
+            }
+        });
     std::optional<Record> record = co_await reading;
     if (!record)
         throw APIError::unavailable;
