@@ -81,20 +81,31 @@ def find_window(window_class, accept):
     return None
 
 
+def display_taken(number):
+    return any(pathlib.Path(path).exists() for path in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock"))
+
+
+def free_display():
+    display = 99
+    while display_taken(display):
+        display += 1
+    return f":{display}"
+
+
 class Desktop:
     """Xvfb, an XEmbed tray and the demo services, and the environment that points at them."""
 
-    def __init__(self, build, work):
+    def __init__(self):
         self.processes = []
         self.environment = dict(os.environ)
-        display = 99
-        while pathlib.Path(f"/tmp/.X11-unix/X{display}").exists() or pathlib.Path(f"/tmp/.X{display}-lock").exists():
-            display += 1
-        self.environment["DISPLAY"] = f":{display}"
-        self.start(["Xvfb", f":{display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
-        if not wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.environment, capture_output=True).returncode == 0):
+
+    def open(self, build, work):
+        # xdotool and xdpyinfo, run from here, talk to this display too.
+        os.environ["DISPLAY"] = self.environment["DISPLAY"] = free_display()
+        self.start(["Xvfb", os.environ["DISPLAY"], "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+        answers = lambda: subprocess.run(["xdpyinfo"], capture_output=True, check=False).returncode == 0
+        if not wait_for(answers):
             raise RuntimeError("Xvfb did not start")
-        os.environ["DISPLAY"] = self.environment["DISPLAY"]
         self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
                     "--SetDockType", "true", "--transparent", "false", "--tint", "0x334155"])
         if not wait_for(lambda: xdotool("search", "--class", "trayer")):
@@ -106,13 +117,14 @@ class Desktop:
             self.environment[name] = value
         # No session bus (an address where none listens): both programs take the XEmbed tray, and the
         # application keeps its sign-in in memory instead of asking a keyring.
+        browser = str(pathlib.Path("scripts/demo-browser").resolve())
         self.environment.update({
             "QT_QPA_PLATFORM": "xcb",
             "XDG_CONFIG_HOME": f"{work}/config",
             "XDG_RUNTIME_DIR": work,
             "DBUS_SESSION_BUS_ADDRESS": f"unix:path={work}/no-bus",
-            "BROWSER": str(pathlib.Path("scripts/demo-browser").resolve()),
-            "DEFAULT_BROWSER": str(pathlib.Path("scripts/demo-browser").resolve()),
+            "BROWSER": browser,
+            "DEFAULT_BROWSER": browser,
             "KORVANE_BAR_PROGRAM": f"{build}/Sources/KorvaneBar/korvane-bar",
         })
 
@@ -206,8 +218,9 @@ def main(build, output):
     build = str(pathlib.Path(build).resolve())
     results = {}
     with tempfile.TemporaryDirectory() as work:
-        desktop = Desktop(build, work)
+        desktop = Desktop()
         try:
+            desktop.open(build, work)
             bare = desktop.start([f"{build}/Benchmarks/korvane-bare-tray"])
             time.sleep(SETTLE_SECONDS)
             results["bareTrayPssKiB"], results["bareTrayRssKiB"] = memory_kib(bare.pid)

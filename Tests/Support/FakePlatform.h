@@ -23,15 +23,19 @@ namespace korvane::testing {
 // Every port as a fake, plus a real network session for talking to a FakeService.
 struct FakePlatform
 {
-    // Lets every task still waiting on the clock or the network run to its end, so that nothing of a
-    // model that is already gone outlives the test.
+    // Lets every task still waiting on the identity client, the clock or the network run to its end,
+    // so that nothing of a model that is already gone outlives the test. A released identity call
+    // resumes from the event loop.
     ~FakePlatform()
     {
         identity.held.clear();
         identity.release();
         clock.advance(std::chrono::hours(24));
         waitUntil(
-            [this] { return clock.sleeperCount() == 0 && network.findChildren<QNetworkReply *>().isEmpty(); },
+            [this] {
+                return identity.waiting() == 0 && clock.sleeperCount() == 0 &&
+                       network.findChildren<QNetworkReply *>().isEmpty();
+            },
             std::chrono::seconds(5));
     }
 
