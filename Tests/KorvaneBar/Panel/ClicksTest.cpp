@@ -99,6 +99,9 @@ TEST(Clicks, organizationButtonsChooseTheirOwnOrganizationEvenUnderTheSameName)
     ASSERT_EQ(rig.identity.waiting(), 2);
 
     EXPECT_EQ(activations(rig.identity), (QStringList{QStringLiteral("org_2"), QStringLiteral("org_1")}));
+    rig.identity.held.clear();
+    rig.identity.release();
+    EXPECT_TRUE(waitUntil([&] { return rig.identity.waiting() == 0; }));
 }
 
 TEST(Clicks, aMenuItemChoosesItsOrganization)
