@@ -87,9 +87,8 @@ TEST_F(LogindWakeMonitorTest, followsTheNameToItsNextOwner)
 
 TEST(LogindWakeMonitorWithoutBus, staysQuiet)
 {
-    const QString name = QStringLiteral("korvane-no-system-bus");
-    const QDBusConnection nowhere =
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name);
+    const UnreachableBus bus(QStringLiteral("korvane-no-system-bus"));
+    const QDBusConnection &nowhere = bus.connection();
     ASSERT_FALSE(nowhere.isConnected());
     {
         const LogCapture log;
@@ -97,5 +96,4 @@ TEST(LogindWakeMonitorWithoutBus, staysQuiet)
         QCoreApplication::processEvents();
         EXPECT_TRUE(LogCapture::messages().isEmpty()) << LogCapture::messages().join(u'\n').toStdString();
     }
-    QDBusConnection::disconnectFromBus(name);
 }

@@ -166,9 +166,8 @@ TEST(PortalMotionPreferenceWithoutPortal, reducesNothing)
 
 TEST(PortalMotionPreferenceWithoutBus, reducesNothingAndStaysQuiet)
 {
-    const QString name = QStringLiteral("korvane-no-session-bus");
-    const QDBusConnection nowhere =
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name);
+    const UnreachableBus bus(QStringLiteral("korvane-no-session-bus"));
+    const QDBusConnection &nowhere = bus.connection();
     ASSERT_FALSE(nowhere.isConnected());
     {
         const LogCapture log;
@@ -177,7 +176,6 @@ TEST(PortalMotionPreferenceWithoutBus, reducesNothingAndStaysQuiet)
         EXPECT_FALSE(preference.reduceMotion());
         EXPECT_TRUE(LogCapture::messages().isEmpty()) << LogCapture::messages().join(u'\n').toStdString();
     }
-    QDBusConnection::disconnectFromBus(name);
 }
 
 #include "PortalMotionPreferenceTest.moc"

@@ -100,9 +100,8 @@ TEST_F(TrayHostTest, isReadyAfterTheGracePeriodWithoutAHost)
 
 TEST_F(TrayHostTest, withoutABusOnlyTheGracePeriodCounts)
 {
-    const QString name = QStringLiteral("korvane-no-session-bus");
-    const QDBusConnection nowhere =
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name);
+    const UnreachableBus missing(QStringLiteral("korvane-no-session-bus"));
+    const QDBusConnection &nowhere = missing.connection();
     ASSERT_FALSE(nowhere.isConnected());
     watch(nowhere);
     QCoreApplication::processEvents();
@@ -111,7 +110,6 @@ TEST_F(TrayHostTest, withoutABusOnlyTheGracePeriodCounts)
     clock.advance(3s);
     EXPECT_TRUE(waitUntil([this] { return readies == 1; }));
     host.reset();
-    QDBusConnection::disconnectFromBus(name);
 }
 
 #include "StatusNotifierTrayHostTest.moc"

@@ -91,4 +91,13 @@ bool PrivateBus::flush(const QDBusConnection &to)
     return waitUntil([&answered] { return answered; });
 }
 
+UnreachableBus::UnreachableBus(const QString &name)
+    : m_connection(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name))
+{}
+
+UnreachableBus::~UnreachableBus()
+{
+    QDBusConnection::disconnectFromBus(m_connection.name());
+}
+
 } // namespace korvane::testing

@@ -37,4 +37,19 @@ private:
     QStringList m_connectionNames;
 };
 
+// A connection to a bus that is not there, as on a machine without one; dropped with this object.
+class UnreachableBus
+{
+public:
+    explicit UnreachableBus(const QString &name);
+    ~UnreachableBus();
+    UnreachableBus(const UnreachableBus &) = delete;
+    UnreachableBus &operator=(const UnreachableBus &) = delete;
+
+    const QDBusConnection &connection() const { return m_connection; }
+
+private:
+    QDBusConnection m_connection;
+};
+
 } // namespace korvane::testing
