@@ -1,28 +1,61 @@
 #include "FakeSecretStore.h"
 
 #include <QCoroSignal>
+#include <QTimer>
+
+#include <stdexcept>
 
 namespace korvane::testing {
 
-QCoro::Task<std::optional<QString>> FakeSecretStore::read(QString service, QString key)
+FakeSecretStore::~FakeSecretStore()
 {
-    if (m_holdReads) {
+    Q_EMIT released();
+}
+
+QCoro::Task<> FakeSecretStore::gate()
+{
+    switch (m_answers) {
+    case Answers::atOnce:
+        co_return;
+    case Answers::later: {
+        QTimer turn;
+        turn.setSingleShot(true);
+        auto turning = qCoro(&turn, &QTimer::timeout);
+        turn.start(0);
+        co_await turning;
+        co_return;
+    }
+    case Answers::held: {
+        ++m_waiting;
         auto releasing = qCoro(this, &FakeSecretStore::released);
         co_await releasing;
+        --m_waiting;
+        co_return;
     }
+    case Answers::failing:
+        throw std::runtime_error("The secret store broke");
+    }
+}
+
+QCoro::Task<std::optional<QString>> FakeSecretStore::read(QString service, QString key)
+{
+    auto passing = gate();
+    co_await passing;
     co_return secret(service, key);
 }
 
 QCoro::Task<> FakeSecretStore::write(QString service, QString key, QString secret)
 {
+    auto passing = gate();
+    co_await passing;
     m_secrets.insert({service, key}, secret);
-    co_return;
 }
 
 QCoro::Task<> FakeSecretStore::remove(QString service, QString key)
 {
+    auto passing = gate();
+    co_await passing;
     m_secrets.remove({service, key});
-    co_return;
 }
 
 std::optional<QString> FakeSecretStore::secret(const QString &service, const QString &key) const
@@ -31,10 +64,11 @@ std::optional<QString> FakeSecretStore::secret(const QString &service, const QSt
     return found == m_secrets.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-void FakeSecretStore::release()
+void FakeSecretStore::setAnswers(Answers answers)
 {
-    m_holdReads = false;
-    Q_EMIT released();
+    m_answers = answers;
+    if (answers != Answers::held)
+        Q_EMIT released();
 }
 
 } // namespace korvane::testing

@@ -7,30 +7,38 @@
 
 namespace korvane::testing {
 
-// Keeps secrets in a map. Calls end at once, unless reads are held, so a test controls when a read
-// ends.
+// Keeps secrets in a map. How its calls end is the test's choice: at once, on a later turn of the
+// event loop (as a keyring over D-Bus does), only once released, or with an exception.
 class FakeSecretStore : public QObject, public platform::SecretStore
 {
     Q_OBJECT
 
 public:
+    enum class Answers { atOnce, later, held, failing };
+
     using QObject::QObject;
+    // Ends the calls still held, so that no task waits on a store that is gone.
+    ~FakeSecretStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString service, QString key) override;
     QCoro::Task<> write(QString service, QString key, QString secret) override;
     QCoro::Task<> remove(QString service, QString key) override;
 
     std::optional<QString> secret(const QString &service, const QString &key) const;
-    void holdReads(bool hold) { m_holdReads = hold; }
-    // Ends every held read.
-    void release();
+    // Applies to the calls that follow; leaving `held` ends the calls held so far.
+    void setAnswers(Answers answers);
+    // Calls that are held right now.
+    qsizetype waiting() const { return m_waiting; }
 
 Q_SIGNALS:
     void released();
 
 private:
+    QCoro::Task<> gate();
+
     QHash<std::pair<QString, QString>, QString> m_secrets;
-    bool m_holdReads = false;
+    Answers m_answers = Answers::atOnce;
+    qsizetype m_waiting = 0;
 };
 
 } // namespace korvane::testing
