@@ -68,6 +68,13 @@ public:
         return reached(userId == ada ? Phase::live() : Phase::noOrganization());
     }
 
+    // A first start, signed out, and a sign-in.
+    [[nodiscard]] bool startSignedIn(const QString &userId = ada)
+    {
+        start();
+        return reached(Phase::signedOut(Reason::none)) && signIn(userId);
+    }
+
     qsizetype identityRequestsTo(const QString &path) const
     {
         return identityService.http().requestsTo(path).size();
@@ -153,9 +160,7 @@ TEST(IdentityRoadTest, aRestartEndsInAPhaseWithAWayForward)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         IdentityRoad road;
-        road.start();
-        ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
-        ASSERT_TRUE(road.signIn());
+        ASSERT_TRUE(road.startSignedIn());
         road.model.reset();
         if (!c.tokenKept) {
             ASSERT_TRUE(finish(road.secrets.remove(keychainService, QStringLiteral("client"))).succeeded());
@@ -189,9 +194,7 @@ TEST(IdentityRoadTest, signOutWithoutAnOrganizationSignsOut)
     for (const bool serviceReachable : {true, false}) {
         SCOPED_TRACE(serviceReachable ? "service reachable" : "service unreachable");
         IdentityRoad road;
-        road.start();
-        ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
-        ASSERT_TRUE(road.signIn(bo));
+        ASSERT_TRUE(road.startSignedIn(bo));
         if (!serviceReachable) {
             road.identityService.http().answer(
                 "DELETE", QStringLiteral("/v1/client/sessions"),
@@ -237,9 +240,7 @@ TEST(IdentityRoadTest, requestsOfARefreshAndOfRepeatedRefusals)
     IdentityRoad road;
     // Tokens that never outlive the 10-second buffer, so every refresh asks for one.
     road.identityService.setTokenLifetime(10s);
-    road.start();
-    ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
-    ASSERT_TRUE(road.signIn());
+    ASSERT_TRUE(road.startSignedIn());
     ASSERT_TRUE(waitUntil([&] { return road.pausing(); }));
 
     qsizetype api = road.apiRequests();
@@ -273,9 +274,7 @@ TEST(IdentityRoadTest, aSessionTheServiceEndedSignsOutWithTheReason)
 {
     IdentityRoad road;
     road.identityService.setTokenLifetime(10s);
-    road.start();
-    ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
-    ASSERT_TRUE(road.signIn());
+    ASSERT_TRUE(road.startSignedIn());
     const QStringList sessions = road.identityService.activeSessionIds();
     ASSERT_EQ(sessions.size(), 1);
 
