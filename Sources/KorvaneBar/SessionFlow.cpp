@@ -150,13 +150,14 @@ QCoro::Task<> StateModel::refresh(std::stop_token stop)
     if (!self || stop.stop_requested())
         co_return;
 
-    m_unauthorizedInARow = failure == APIError::unauthorized && !fetched ? m_unauthorizedInARow + 1 : 0;
+    m_unauthorizedInARow = (!fetched && failure == APIError::unauthorized) ? m_unauthorizedInARow + 1 : 0;
     if (fetched) {
         setState(std::move(fetched));
         setPhase(Phase::live());
     } else if (failure == APIError::unauthorized) {
-        // A fresh token may cure the first refusal at once; a service that keeps refusing a session
-        // the identity client still holds is asked again only after the usual pause.
+        // The first refusal is tried again at once, after a fresh look at the session; a service
+        // that keeps refusing a session the identity client still holds is asked again only after
+        // the usual pause, not in a busy loop.
         auto settling = settle(SignedOutReason::sessionEnded,
                                m_unauthorizedInARow > 1 ? PollStart::afterPause : PollStart::atOnce);
         co_await settling;

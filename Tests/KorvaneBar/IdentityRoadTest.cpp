@@ -36,6 +36,8 @@ public:
         secrets.setAnswers(Answers::later);
     }
 
+    ~IdentityRoad() { secrets.drain(); }
+
     // A start of the application: a new identity client and model over the same settings and secrets.
     StateModel &start()
     {

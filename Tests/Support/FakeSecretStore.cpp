@@ -1,16 +1,12 @@
 #include "FakeSecretStore.h"
 
+#include "Support/Await.h"
+
 #include <QCoroSignal>
-#include <QTimer>
 
 #include <stdexcept>
 
 namespace korvane::testing {
-
-FakeSecretStore::~FakeSecretStore()
-{
-    Q_EMIT released();
-}
 
 QCoro::Task<> FakeSecretStore::gate()
 {
@@ -18,11 +14,11 @@ QCoro::Task<> FakeSecretStore::gate()
     case Answers::atOnce:
         co_return;
     case Answers::later: {
-        QTimer turn;
-        turn.setSingleShot(true);
-        auto turning = qCoro(&turn, &QTimer::timeout);
-        turn.start(0);
+        ++m_waiting;
+        auto turning = qCoro(this, &FakeSecretStore::turned);
+        QMetaObject::invokeMethod(this, &FakeSecretStore::turned, Qt::QueuedConnection);
         co_await turning;
+        --m_waiting;
         co_return;
     }
     case Answers::held: {
@@ -69,6 +65,12 @@ void FakeSecretStore::setAnswers(Answers answers)
     m_answers = answers;
     if (answers != Answers::held)
         Q_EMIT released();
+}
+
+void FakeSecretStore::drain()
+{
+    setAnswers(Answers::atOnce);
+    waitUntil([this] { return m_waiting == 0; });
 }
 
 } // namespace korvane::testing

@@ -8,7 +8,8 @@
 namespace korvane::testing {
 
 // Keeps secrets in a map. How its calls end is the test's choice: at once, on a later turn of the
-// event loop (as a keyring over D-Bus does), only once released, or with an exception.
+// event loop (as a keyring over D-Bus does), only once released, or with an exception. Calls that
+// have not answered when the store goes never answer: a test lets them end first (drain()).
 class FakeSecretStore : public QObject, public platform::SecretStore
 {
     Q_OBJECT
@@ -17,8 +18,6 @@ public:
     enum class Answers { atOnce, later, held, failing };
 
     using QObject::QObject;
-    // Ends the calls still held, so that no task waits on a store that is gone.
-    ~FakeSecretStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString service, QString key) override;
     QCoro::Task<> write(QString service, QString key, QString secret) override;
@@ -27,11 +26,15 @@ public:
     std::optional<QString> secret(const QString &service, const QString &key) const;
     // Applies to the calls that follow; leaving `held` ends the calls held so far.
     void setAnswers(Answers answers);
-    // Calls that are held right now.
+    // Calls that have not answered yet.
     qsizetype waiting() const { return m_waiting; }
+    // Answers at once from now on and lets every call still waiting end.
+    void drain();
 
 Q_SIGNALS:
     void released();
+    // The event loop has turned since a call that answers later began.
+    void turned();
 
 private:
     QCoro::Task<> gate();

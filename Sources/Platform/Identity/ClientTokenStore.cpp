@@ -17,8 +17,9 @@ ClientTokenStore::ClientTokenStore(SecretStore *secrets, QString service, Clock 
     , m_secrets(secrets)
     , m_service(std::move(service))
 {
-    giveUpReading(this, clock, m_reading.get_token());
     read();
+    if (!m_loaded)
+        giveUpReading(this, clock, m_reading.get_token());
 }
 
 ClientTokenStore::~ClientTokenStore()

@@ -106,6 +106,7 @@ protected:
     void TearDown() override
     {
         client.reset();
+        secrets.drain();
         QStringList never = service.secrets();
         never << key << key.mid(8);
         for (const QString &line : logs.lines()) {
