@@ -31,7 +31,8 @@ public:
     ~ClientTokenStore() override;
 
     bool isLoaded() const { return m_loaded; }
-    // Whether the first read gave an answer; false while it runs and after it was given up.
+    // Whether the first read told what the store holds: false while it runs, after it failed and
+    // after it was given up.
     bool wasRead() const { return m_wasRead; }
     bool hasToken() const { return m_token.has_value(); }
     // Returns once the first read has ended or been given up.
