@@ -25,17 +25,6 @@ POLL_SECONDS = 0.005
 BOUND_SECONDS = 15.0
 
 
-def display_taken(number):
-    return any(pathlib.Path(path).exists() for path in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock"))
-
-
-def first_free_display():
-    number = 99
-    while display_taken(number):
-        number += 1
-    return f":{number}"
-
-
 def until(check, what):
     deadline = time.monotonic() + BOUND_SECONDS
     while time.monotonic() < deadline:
@@ -51,14 +40,15 @@ class Session:
     def __init__(self, build, work, tray):
         self.processes = []
         self.environment = dict(os.environ)
-        display = first_free_display()
+        # Xvfb takes the first free display and names it.
+        server = self.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE)
         self.environment.update({
-            "DISPLAY": display,
+            "DISPLAY": ":" + server.stdout.readline().decode().strip(),
             "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": work,
         })
         self.environment.pop("WAYLAND_DISPLAY", None)
-        self.start(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
         until(lambda: subprocess.run(["xdpyinfo"], env=self.environment, capture_output=True).returncode == 0,
               "Xvfb's start")
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address"], stdout=subprocess.PIPE)
@@ -105,7 +95,6 @@ class Session:
     def close(self):
         for process in reversed(self.processes):
             process.terminate()
-        for process in self.processes:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 process.wait(timeout=10)
 
