@@ -38,6 +38,13 @@ public:
 class TrayHostTest : public ::testing::Test
 {
 protected:
+    // A host that goes stops its grace period, whose pause then ends from the event loop.
+    void TearDown() override
+    {
+        host.reset();
+        EXPECT_TRUE(waitUntil([this] { return clock.sleeperCount() == 0; }));
+    }
+
     void startWatcher(bool hostRegistered)
     {
         watcher = std::make_unique<StandInStatusNotifierHost>(watcherBus, hostRegistered);
