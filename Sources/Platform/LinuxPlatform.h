@@ -14,6 +14,7 @@ class FreedesktopNotifications;
 class FrontendIdentityClient;
 class KeychainSecretStore;
 class LinuxApplicationInfo;
+class LinuxDesktopAppearance;
 class LinuxSettingsStore;
 class LogindWakeMonitor;
 class PortalMotionPreference;
@@ -21,6 +22,7 @@ class StatusNotifierTrayHost;
 class SystemClock;
 class UnavailablePushMessaging;
 class UnavailableRemoteNotifications;
+class XEmbedTrayColours;
 class XdgAutostartLoginItem;
 
 // Owns the Linux adapters and hands them out as ports. It also owns the sign-in callback's relay:
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<PortalMotionPreference> m_motion;
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
     std::unique_ptr<StatusNotifierTrayHost> m_trayHost;
+    std::unique_ptr<XEmbedTrayColours> m_trayColours;
+    std::unique_ptr<LinuxDesktopAppearance> m_appearance;
     std::unique_ptr<FreedesktopNotifications> m_notifications;
     std::unique_ptr<UnavailableRemoteNotifications> m_remoteNotifications;
     std::unique_ptr<UnavailablePushMessaging> m_pushMessaging;
