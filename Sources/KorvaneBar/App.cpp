@@ -99,6 +99,7 @@ PanelEnvironment KorvaneBarApp::panelEnvironment()
         .urls = m_ports.urls,
         .loginItem = m_ports.loginItem,
         .application = m_ports.application,
+        .appearance = m_ports.appearance,
         .now = [] { return QDateTime::currentDateTimeUtc(); },
         .pushConfigured = [this] { return m_delegate.pushConfigured(); },
     };
