@@ -1,6 +1,7 @@
 #include "Platform/LinuxDesktopAppearance.h"
 
 #include "Support/Await.h"
+#include "Support/FakeDesktopAppearance.h"
 #include "Support/FakeSettingsPortal.h"
 #include "Support/PrivateBus.h"
 
@@ -31,46 +32,16 @@ PortalSetting accentColor(double red, double green, double blue)
     return {appearance, QStringLiteral("accent-color"), QVariant::fromValue(components)};
 }
 
-const char *nameOf(BarTone tone)
-{
-    switch (tone) {
-    case BarTone::unknown:
-        return "unknown";
-    case BarTone::light:
-        return "light";
-    case BarTone::dark:
-        return "dark";
-    }
-    return "?";
-}
-
-class LinuxDesktopAppearanceTest : public ::testing::Test
+class LinuxDesktopAppearanceTest : public ::testing::Test, protected PortalBus
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(fake.serve(portal)); }
-
-    // A new appearance, once it has heard every answer of the portal holding these settings.
+    // A new appearance on this desktop, once it has heard every answer of the portal holding these
+    // settings.
     std::unique_ptr<LinuxDesktopAppearance> started(const QList<PortalSetting> &settings,
                                                     const QString &desktop = QStringLiteral("XFCE"))
     {
-        fake.settings = settings;
-        fake.answered = 0;
-        auto started = std::make_unique<LinuxDesktopAppearance>(application, desktop);
-        EXPECT_TRUE(waitUntil([this] { return fake.answered == 2; }));
-        EXPECT_TRUE(bus.flush(portal, application));
-        return started;
+        return PortalBus::started<LinuxDesktopAppearance>(settings, 2, desktop);
     }
-
-    void announce(const PortalSetting &setting)
-    {
-        ASSERT_TRUE(FakeSettingsPortal::announce(portal, setting));
-        ASSERT_TRUE(bus.flush(portal, application));
-    }
-
-    PrivateBus bus;
-    QDBusConnection application = bus.connect();
-    QDBusConnection portal = bus.connect();
-    FakeSettingsPortal fake;
 };
 
 } // namespace
@@ -105,7 +76,7 @@ TEST(BarTone, theFirstThingThatTellsDecides)
     };
     for (const Case &c : cases) {
         const BarTone tone = barToneFrom(c.trayIconColour, QString::fromLatin1(c.desktop), c.colorScheme);
-        EXPECT_EQ(tone, c.expected) << c.what << ": " << nameOf(tone);
+        EXPECT_EQ(tone, c.expected) << c.what << ": " << barToneName(tone);
     }
 }
 

@@ -31,31 +31,14 @@ PortalSetting animationDurationFactor(const QVariant &value)
     return {QStringLiteral("org.kde.kdeglobals.KDE"), QStringLiteral("AnimationDurationFactor"), value};
 }
 
-void settingChanged(const QDBusConnection &sender, const PortalSetting &setting)
-{
-    ASSERT_TRUE(FakeSettingsPortal::announce(sender, setting));
-}
-
-class PortalMotionPreferenceTest : public ::testing::Test
+class PortalMotionPreferenceTest : public ::testing::Test, protected PortalBus
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(fake.serve(portal)); }
-
     // A new preference, once it has heard every answer of the portal holding these settings.
     std::unique_ptr<PortalMotionPreference> started(const QList<PortalSetting> &settings)
     {
-        fake.settings = settings;
-        fake.answered = 0;
-        auto preference = std::make_unique<PortalMotionPreference>(application);
-        EXPECT_TRUE(waitUntil([this] { return fake.answered == 3; }));
-        EXPECT_TRUE(bus.flush(portal, application));
-        return preference;
+        return PortalBus::started<PortalMotionPreference>(settings, 3);
     }
-
-    PrivateBus bus;
-    QDBusConnection application = bus.connect();
-    QDBusConnection portal = bus.connect();
-    FakeSettingsPortal fake;
 };
 
 } // namespace
@@ -92,21 +75,17 @@ TEST_F(PortalMotionPreferenceTest, followsThePortalsChangesOnly)
 {
     const auto preference = started({reducedMotion(0)});
 
-    settingChanged(portal, enableAnimations(false));
-    ASSERT_TRUE(bus.flush(portal, application));
+    announce(enableAnimations(false));
     EXPECT_FALSE(preference->reduceMotion()) << "appearance still outranks GNOME";
 
     const QDBusConnection impostor = bus.connect();
-    settingChanged(impostor, reducedMotion(1));
-    ASSERT_TRUE(bus.flush(impostor, application));
+    announceFrom(impostor, reducedMotion(1));
     EXPECT_FALSE(preference->reduceMotion()) << "a change from a connection that is not the portal";
 
-    settingChanged(portal, reducedMotion(1));
-    ASSERT_TRUE(bus.flush(portal, application));
+    announce(reducedMotion(1));
     EXPECT_TRUE(preference->reduceMotion());
 
-    settingChanged(portal, reducedMotion(0));
-    ASSERT_TRUE(bus.flush(portal, application));
+    announce(reducedMotion(0));
     EXPECT_FALSE(preference->reduceMotion());
 }
 

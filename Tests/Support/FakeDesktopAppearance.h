@@ -4,6 +4,19 @@
 
 namespace korvane::testing {
 
+inline const char *barToneName(platform::BarTone tone)
+{
+    switch (tone) {
+    case platform::BarTone::unknown:
+        return "unknown";
+    case platform::BarTone::light:
+        return "light";
+    case platform::BarTone::dark:
+        return "dark";
+    }
+    return "?";
+}
+
 // The desktop's looks as the test sets them; each change is announced.
 class FakeDesktopAppearance final : public platform::DesktopAppearance
 {

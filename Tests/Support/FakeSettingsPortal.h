@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Support/Await.h"
+#include "Support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -7,6 +10,9 @@
 #include <QList>
 #include <QObject>
 #include <QVariant>
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace korvane::testing {
 
@@ -60,6 +66,39 @@ public Q_SLOTS:
                        QStringLiteral("no such setting"));
         return {};
     }
+};
+
+// A private bus with the fake portal on it, and the application's own connection.
+class PortalBus
+{
+public:
+    PortalBus() { EXPECT_TRUE(fake.serve(portal)); }
+
+    // A reader of the portal on the application's connection, made once the portal holds these
+    // settings, and returned once it has heard the answers to its `reads` questions.
+    template <typename Reader, typename... Arguments>
+    std::unique_ptr<Reader> started(const QList<PortalSetting> &settings, int reads, Arguments &&...arguments)
+    {
+        fake.settings = settings;
+        fake.answered = 0;
+        auto reader = std::make_unique<Reader>(application, std::forward<Arguments>(arguments)...);
+        EXPECT_TRUE(waitUntil([this, reads] { return fake.answered == reads; }));
+        EXPECT_TRUE(bus.flush(portal, application));
+        return reader;
+    }
+
+    // The portal announces a changed setting, and the application has heard it on return.
+    void announce(const PortalSetting &setting) { announceFrom(portal, setting); }
+    void announceFrom(const QDBusConnection &sender, const PortalSetting &setting)
+    {
+        EXPECT_TRUE(FakeSettingsPortal::announce(sender, setting));
+        EXPECT_TRUE(bus.flush(sender, application));
+    }
+
+    PrivateBus bus;
+    QDBusConnection application = bus.connect();
+    QDBusConnection portal = bus.connect();
+    FakeSettingsPortal fake;
 };
 
 } // namespace korvane::testing

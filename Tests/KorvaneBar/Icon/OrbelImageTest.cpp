@@ -1,6 +1,7 @@
 #include "OrbelImage.h"
 
 #include "Support/Contrast.h"
+#include "Support/FakeDesktopAppearance.h"
 
 #include <QDir>
 #include <QImage>
@@ -19,19 +20,6 @@ namespace {
 constexpr int largeSize = 240;
 constexpr qreal pixelsPerUnit = largeSize / 24.0;
 constexpr BarTone allTones[] = {BarTone::unknown, BarTone::light, BarTone::dark};
-
-const char *nameOf(BarTone tone)
-{
-    switch (tone) {
-    case BarTone::unknown:
-        return "unknown";
-    case BarTone::light:
-        return "light";
-    case BarTone::dark:
-        return "dark";
-    }
-    return "?";
-}
 
 QImage render(OrbelState state, qreal lid, BarTone bar = BarTone::unknown, int size = largeSize)
 {
@@ -78,14 +66,14 @@ TEST(OrbelImage, theOutlineStandsAgainstTheBarAndItsEdgeAgainstTheOtherTone)
     for (const BarTone tone : allTones) {
         const OrbelImage::Outline outline = OrbelImage::outlineFor(tone);
         const QImage image = render(OrbelState::idle, 1.0, tone);
-        EXPECT_EQ(colourAt(image, {2.5, 12}), outline.stroke) << nameOf(tone) << ": left tip";
-        EXPECT_EQ(colourAt(image, {21.5, 12}), outline.stroke) << nameOf(tone) << ": right tip";
-        EXPECT_EQ(colourAt(image, {12, 5.5}), outline.stroke) << nameOf(tone) << ": upper lid";
-        EXPECT_EQ(colourAt(image, {12, 18.5}), outline.stroke) << nameOf(tone) << ": lower lid";
-        EXPECT_EQ(colourAt(image, {12, 4.35}), outline.edge) << nameOf(tone) << ": edge outside the lid";
-        EXPECT_EQ(colourAt(image, {12, 6.65}), outline.edge) << nameOf(tone) << ": edge inside the lid";
-        EXPECT_EQ(colourAt(image, {12, 7.8}).alpha(), 0) << nameOf(tone) << ": between lid and iris";
-        EXPECT_EQ(colourAt(image, {1, 1}).alpha(), 0) << nameOf(tone) << ": outside the eye";
+        EXPECT_EQ(colourAt(image, {2.5, 12}), outline.stroke) << barToneName(tone) << ": left tip";
+        EXPECT_EQ(colourAt(image, {21.5, 12}), outline.stroke) << barToneName(tone) << ": right tip";
+        EXPECT_EQ(colourAt(image, {12, 5.5}), outline.stroke) << barToneName(tone) << ": upper lid";
+        EXPECT_EQ(colourAt(image, {12, 18.5}), outline.stroke) << barToneName(tone) << ": lower lid";
+        EXPECT_EQ(colourAt(image, {12, 4.35}), outline.edge) << barToneName(tone) << ": edge outside the lid";
+        EXPECT_EQ(colourAt(image, {12, 6.65}), outline.edge) << barToneName(tone) << ": edge inside the lid";
+        EXPECT_EQ(colourAt(image, {12, 7.8}).alpha(), 0) << barToneName(tone) << ": between lid and iris";
+        EXPECT_EQ(colourAt(image, {1, 1}).alpha(), 0) << barToneName(tone) << ": outside the eye";
     }
 }
 
@@ -99,7 +87,7 @@ TEST(OrbelImage, readsOnLightAndDarkBarsAtEverySize)
                 const QImage image = render(state, 1.0, tone, size);
                 const int onLight = pixelsStandingOut(image, lightBar);
                 const int onDark = pixelsStandingOut(image, darkBar);
-                const std::string what = std::string(nameOf(tone)) + " bar, " +
+                const std::string what = std::string(barToneName(tone)) + " bar, " +
                                          rawValue(state).toStdString() + ", " + std::to_string(size) + " px";
                 EXPECT_GE(onDark, 0.8 * onLight)
                     << what << ": " << onDark << " on dark, " << onLight << " on light";

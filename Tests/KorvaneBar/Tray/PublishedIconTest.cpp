@@ -1,6 +1,7 @@
 #include "App.h"
 #include "KorvaneBar/ModelRig.h"
 #include "Support/Contrast.h"
+#include "Support/FakeDesktopAppearance.h"
 #include "Support/PrivateBus.h"
 #include "Support/StandInStatusNotifierWatcher.h"
 
@@ -83,19 +84,6 @@ QPalette darkPalette()
     dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe8, 0xeb));
     dark.setColor(QPalette::Text, QColor(0xe6, 0xe8, 0xeb));
     return dark;
-}
-
-const char *nameOf(BarTone tone)
-{
-    switch (tone) {
-    case BarTone::unknown:
-        return "unknown";
-    case BarTone::light:
-        return "light";
-    case BarTone::dark:
-        return "dark";
-    }
-    return "?";
 }
 
 QByteArray summaryWithUnavailable(int up, int unavailable)
@@ -181,7 +169,7 @@ void writeReview(const QList<Measure> &measures, const QHash<QString, QImage> &i
     table.write("palette\tbar taken for\tstate\tsize\tstanding out on light\ton dark\tdark/light\n");
     for (const Measure &m : measures) {
         table.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
-                        .arg(m.palette, QLatin1StringView(nameOf(m.tone)), rawValue(m.state))
+                        .arg(m.palette, QLatin1StringView(barToneName(m.tone)), rawValue(m.state))
                         .arg(m.size)
                         .arg(m.onLight)
                         .arg(m.onDark)
@@ -198,7 +186,7 @@ void writeReview(const QList<Measure> &measures, const QHash<QString, QImage> &i
                 painter.fillRect(0, row * cell, sheet.width(), cell, bar);
                 int column = 0;
                 for (const OrbelState state : allOrbelStates) {
-                    const QString key = palette + QLatin1StringView(nameOf(tone)) + rawValue(state);
+                    const QString key = palette + QLatin1StringView(barToneName(tone)) + rawValue(state);
                     painter.drawImage(column * cell + 8, row * cell + 8, images.value(key));
                     ++column;
                 }
@@ -238,7 +226,7 @@ TEST(PublishedIcon, standsOutOnADarkBarAsMuchAsOnALightOneInEveryStateAndPalette
             rig.platform.appearance.setBarTone(tone);
             for (const OrbelState state : allOrbelStates) {
                 const std::string what = paletteName.toStdString() + " palette, bar taken for " +
-                                         nameOf(tone) + ", " + rawValue(state).toStdString();
+                                         barToneName(tone) + ", " + rawValue(state).toStdString();
                 ASSERT_TRUE(rig.show(state)) << what;
                 QList<QImage> images;
                 const QRgb iris = QColor(QRgb(pupilHex(state))).rgba();
@@ -255,7 +243,7 @@ TEST(PublishedIcon, standsOutOnADarkBarAsMuchAsOnALightOneInEveryStateAndPalette
                                                      << " on dark, " << onLight << " on light";
                     measures.append({paletteName, tone, state, image.width(), onLight, onDark});
                 }
-                shown.insert(paletteName + QLatin1StringView(nameOf(tone)) + rawValue(state),
+                shown.insert(paletteName + QLatin1StringView(barToneName(tone)) + rawValue(state),
                              largest(images));
             }
         }
