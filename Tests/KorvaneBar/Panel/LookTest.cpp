@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,14 @@ void inBothPalettes(Body body)
 }
 
 const QChar ellipsis(0x2026);
+
+// Leaves the panel in the build folder for a person to look at.
+void writeForReview(QWidget &panel, const QString &name)
+{
+    const QDir folder(QStringLiteral(KORVANE_SCREENSHOT_FOLDER));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(panel.grab().save(folder.filePath(name))) << name.toStdString();
+}
 const Organization northwindNorth{
     QStringLiteral("org_north"),
     QStringLiteral("Northwind Traders International Holdings, Western Hemisphere, Region North")};
@@ -157,6 +166,7 @@ TEST(PanelLook, longOrganizationNamesEndInAnEllipsisAndTellThemselvesApart)
         tooltips.append(button->toolTip());
     }
     EXPECT_EQ(tooltips, (QStringList{northwindNorth.name, northwindSouth.name}));
+    writeForReview(panel, QStringLiteral("panel-long-organization-names-en-light.png"));
 }
 
 TEST(PanelLook, theFootersMenuTitleEndsInAnEllipsisAndTellsTheWholeName)
@@ -169,4 +179,5 @@ TEST(PanelLook, theFootersMenuTitleEndsInAnEllipsisAndTellsTheWholeName)
     EXPECT_TRUE(menu->shownTitle().endsWith(ellipsis)) << menu->shownTitle().toStdString();
     EXPECT_EQ(menu->toolTip(), northwindSouth.name);
     EXPECT_LE(menu->mapTo(&panel, QPoint(menu->width(), 0)).x(), panel.width() - 12);
+    writeForReview(panel, QStringLiteral("panel-long-organization-name-in-the-menu-en-light.png"));
 }
