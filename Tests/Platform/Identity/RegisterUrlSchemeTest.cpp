@@ -22,6 +22,17 @@ const QStringList callbacks = {
     QStringLiteral("com.korvane.KorvaneBar://callback?state=s1&created_session_id=a"),
     QStringLiteral("com.korvane.korvanebar://callback?state=s2&created_session_id=b")};
 
+// A display name that no X server answers to: xdg-open only asks whether one is set, and the tools
+// it calls give up at once instead of waiting on a server that may be busy.
+QString unusedDisplay()
+{
+    int display = 1000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    return QStringLiteral(":%1").arg(display);
+}
+
 class CleanHome
 {
 public:
@@ -29,7 +40,7 @@ public:
     {
         m_environment.insert(QStringLiteral("HOME"), m_home.path());
         m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        m_environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+        m_environment.insert(QStringLiteral("DISPLAY"), unusedDisplay());
         // Nothing to ask on a bus, and no bus started through the display.
         m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                              QStringLiteral("unix:path=") + path(QStringLiteral("no-bus")));
