@@ -2,12 +2,14 @@
 #include "Platform/JournalLog.h"
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxPlatform.h"
+#include "Platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
 
 int main(int argc, char **argv)
 {
+    korvane::platform::useOneMallocArena();
     QApplication application(argc, argv);
     korvane::platform::installJournalLog(korvane::platform::LinuxApplicationInfo().bundleId());
     if (korvane::platform::LinuxPlatform::forwardCallback(QCoreApplication::arguments()))
