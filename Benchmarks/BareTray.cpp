@@ -1,9 +1,43 @@
-// The floor of the memory figure: a Qt tray program with one icon and nothing else, started the way
-// the application is.
+// The floor of the memory figures: what any tray program of this kind must do, and nothing more. A tray
+// icon, started the way the application is; a line of text drawn once in a window that then closes; and,
+// given an address, one HTTP request every 60 s whose answer is read whole.
+// Usage: korvane-bare-tray [URL]
 
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+
+namespace {
+
+// Draws its text once and closes, as a panel opened and closed again would.
+class TextOnce final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("All systems are up · 5 monitors"));
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+};
+
+void request(QNetworkAccessManager &network, const QUrl &url)
+{
+    QNetworkReply *reply = network.get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        reply->readAll();
+        reply->deleteLater();
+    });
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -13,5 +47,19 @@ int main(int argc, char **argv)
     image.fill(Qt::darkGreen);
     QSystemTrayIcon icon{QIcon(image)};
     icon.show();
+
+    TextOnce text;
+    text.resize(320, 80);
+    text.show();
+
+    QNetworkAccessManager network;
+    QTimer polling;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        const QUrl url(arguments.at(1));
+        QObject::connect(&polling, &QTimer::timeout, &network, [&network, url] { request(network, url); });
+        polling.start(std::chrono::seconds(60));
+        request(network, url);
+    }
     return application.exec();
 }
