@@ -36,12 +36,12 @@ WATCH_UNTIL_SECONDS = 210
 SAMPLE_SECONDS = 0.1
 # A sample further than this from the one before starts a new burst of activity.
 BURST_GAP_SECONDS = 1.0
-# Polls are the bursts of at least this many switches: two reads, their answers and a token.
-POLL_SWITCHES = 10
+# Qt's network thread, by the name Linux keeps (15 characters): it wakes only for requests.
+NETWORK_THREAD = "QNetworkAccessM"
 # The application's windows, and not the floor's ("korvane-bare-tray"): xdotool matches a pattern.
 APPLICATION_CLASS = "^korvane-bar$"
-
-
+# A session bus that starts no service on demand: Debian's own would start an accessibility bus and a
+# keyring prompt of its own accord.
 SESSION_BUS_CONFIGURATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -101,13 +101,13 @@ def memory_kib(pid):
 
 
 def context_switches(pid):
-    """Voluntary and involuntary context switches of every thread, by thread id."""
+    """Voluntary and involuntary context switches of every thread, and its name, by thread id."""
     counts = {}
     for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
         with contextlib.suppress(FileNotFoundError, ProcessLookupError):
-            status = (task / "status").read_text().splitlines()
-            counts[task.name] = sum(int(line.split()[1]) for line in status
-                                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")))
+            fields = dict(line.split(":", 1) for line in (task / "status").read_text().splitlines())
+            counts[task.name] = (int(fields["voluntary_ctxt_switches"]), int(fields["nonvoluntary_ctxt_switches"]),
+                                 fields["Name"].strip())
     return counts
 
 
@@ -257,8 +257,9 @@ class MemoryReadings:
 
 
 class Switches:
-    """Context switches of one process since the last look, summed over every thread. A thread seen
-    for the first time counts in full, and one that has ended counts once: it woke to end."""
+    """Context switches of one process since the last look, summed over every thread: in all, the
+    involuntary ones, and those of Qt's network thread, which wakes only for requests. A thread seen for
+    the first time counts in full, and one that has ended counts once: it woke to end."""
 
     def __init__(self, pid):
         self.pid = pid
@@ -266,22 +267,29 @@ class Switches:
 
     def since_last(self):
         now = context_switches(self.pid)
-        delta = sum(count - self.last.get(tid, 0) for tid, count in now.items())
-        delta += sum(1 for tid in self.last if tid not in now)
+        voluntary = involuntary = network = 0
+        for tid, (new_voluntary, new_involuntary, name) in now.items():
+            old_voluntary, old_involuntary, _ = self.last.get(tid, (0, 0, name))
+            voluntary += new_voluntary - old_voluntary
+            involuntary += new_involuntary - old_involuntary
+            if name == NETWORK_THREAD:
+                network += new_voluntary - old_voluntary + new_involuntary - old_involuntary
+        voluntary += sum(1 for tid in self.last if tid not in now)
         self.last = now
-        return delta
+        return voluntary + involuntary, involuntary, network
 
 
 def watch(application, floor, started, memory):
-    """Samples of (seconds since the application's start, its switches, the floor's switches) since
-    the sample before, from the first memory reading on until three polls have begun; memory is read
-    on the way."""
+    """Samples of (seconds since the application's start, its switches, the floor's switches, the
+    application's involuntary switches and its network thread's) since the sample before, from the
+    first memory reading on until three polls have begun; memory is read on the way."""
     memory.read_due()
     switches = Switches(application.pid), Switches(floor.pid)
     samples = []
     while time.monotonic() - started < WATCH_UNTIL_SECONDS:
         time.sleep(SAMPLE_SECONDS)
-        samples.append((time.monotonic() - started, *(each.since_last() for each in switches)))
+        (application_switches, involuntary, network), (floor_switches, *_) = (each.since_last() for each in switches)
+        samples.append((time.monotonic() - started, application_switches, floor_switches, involuntary, network))
         memory.read_due()
         polls = poll_bursts(samples)
         if memory.done() and len(polls) >= 3 and samples[-1][0] - polls[2][1] > BURST_GAP_SECONDS:
@@ -290,31 +298,34 @@ def watch(application, floor, started, memory):
 
 
 def bursts(samples):
-    """Runs of samples with switches, split where nothing happened for a while: (start, end, switches)."""
+    """Runs of samples with switches, split where nothing happened for a while: (start, end, switches,
+    switches of the network thread)."""
     found = []
-    for at, delta, _ in samples:
+    for at, delta, _, _, network in samples:
         if not delta:
             continue
         if found and at - found[-1][1] <= BURST_GAP_SECONDS:
-            found[-1] = (found[-1][0], at, found[-1][2] + delta)
+            found[-1] = (found[-1][0], at, found[-1][2] + delta, found[-1][3] + network)
         else:
-            found.append((at, at, delta))
+            found.append((at, at, delta, network))
     return found
 
 
 def poll_bursts(samples):
-    return [burst for burst in bursts(samples) if burst[2] >= POLL_SWITCHES]
+    """The bursts that sent requests: the network thread woke in them."""
+    return [burst for burst in bursts(samples) if burst[3]]
 
 
 def two_polls(samples):
-    """The application's switches from the start of the first poll seen to the start of the third, the
-    two polls' own bursts, the polls' start times, and the floor's switches over the same span."""
+    """Over the span from the start of the first poll seen to the start of the third: the
+    application's switches, the two polls' own bursts, the polls' start times, the floor's switches
+    and the application's involuntary ones."""
     polls = poll_bursts(samples)
     if len(polls) < 3:
-        return None, [burst[2] for burst in polls], [burst[0] for burst in polls], None
+        return None, [burst[2] for burst in polls], [burst[0] for burst in polls], None, None
     span = [sample for sample in samples if polls[0][0] <= sample[0] < polls[2][0]]
-    return (sum(sample[1] for sample in span), [polls[0][2], polls[1][2]], [burst[0] for burst in polls[:3]],
-            sum(sample[2] for sample in span))
+    application, floor, involuntary = (sum(sample[column] for sample in span) for column in (1, 2, 3))
+    return application, [polls[0][2], polls[1][2]], [burst[0] for burst in polls[:3]], floor, involuntary
 
 
 def main(build, output):
@@ -334,9 +345,10 @@ def main(build, output):
             memory = MemoryReadings(application, floor, started)
             samples = watch(application, floor, started, memory)
             results.update(memory.results)
-            total, polls, polls_at, floor_total = two_polls(samples)
+            total, polls, polls_at, floor_total, involuntary = two_polls(samples)
             results["switchesOverTwoPolls"] = total
             results["floorSwitchesOverTwoPolls"] = floor_total
+            results["involuntarySwitchesOverTwoPolls"] = involuntary
             results["switchesPerPoll"] = polls
             results["pollsAt"] = polls_at
             results["bursts"] = bursts(samples)

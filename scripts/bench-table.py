@@ -77,9 +77,9 @@ def idle_row(idle):
                 IDLE_SWITCHES_TARGET, "{:.0f}", f"{len(polls)} of 3 polls seen")
     return ("idle korvane-bar, panel closed: context switches over two whole polls", total,
             IDLE_SWITCHES_TARGET, "{:.0f}",
-            f"one poll {polls[0]} and {polls[1]}, between them {total - sum(polls)}; polls "
-            f"{at[1] - at[0]:.0f} s and {at[2] - at[1]:.0f} s apart; the floor over the same span "
-            f'{idle["floorSwitchesOverTwoPolls"]}')
+            f"one poll {polls[0]} and {polls[1]}, between them {total - sum(polls)}, involuntary "
+            f'{idle["involuntarySwitchesOverTwoPolls"]}; polls {at[1] - at[0]:.0f} s and {at[2] - at[1]:.0f} s '
+            f'apart; the floor over the same span {idle["floorSwitchesOverTwoPolls"]}')
 
 
 def rows(folder):
