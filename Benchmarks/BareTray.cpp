@@ -1,6 +1,7 @@
-// The floor of the memory figures: what any tray program of this kind must do, and nothing more. A tray
-// icon, started the way the application is; a line of text drawn once in a window that then closes; and,
-// given an address, one HTTP request every 60 s whose answer is read whole.
+// A bare tray program, started the way the application is: the floor of its start to icon visible.
+// Given an address, it is the floor of the memory figures too, doing what any tray program of this kind
+// must and nothing more: besides the icon, a line of text drawn once in a window that then closes, and
+// one HTTP request every 60 s whose answer is read whole.
 // Usage: korvane-bare-tray [URL]
 
 #include <QApplication>
@@ -49,13 +50,12 @@ int main(int argc, char **argv)
     icon.show();
 
     TextOnce text;
-    text.resize(320, 80);
-    text.show();
-
     QNetworkAccessManager network;
     QTimer polling;
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {
+        text.resize(320, 80);
+        text.show();
         const QUrl url(arguments.at(1));
         QObject::connect(&polling, &QTimer::timeout, &network, [&network, url] { request(network, url); });
         polling.start(std::chrono::seconds(60));

@@ -5,9 +5,12 @@
 #include "PanelPlacement.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/TrayHost.h"
+#include "Platform/TrayIcon.h"
+#include "WindowPlatform.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -15,10 +18,12 @@
 
 namespace korvane::bar {
 
-KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment)
+KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment,
+                             PanelWindow panelWindow)
     : m_ports(ports)
     , m_delegate(ports)
     , m_model(ports, environment)
+    , m_panelWindow(panelWindow)
 {
     m_delegate.model = &m_model;
     connect(ports.trayHost, &platform::TrayHost::ready, this, &KorvaneBarApp::makeTrayIcon);
@@ -31,22 +36,17 @@ void KorvaneBarApp::makeTrayIcon()
 {
     if (m_trayIcon)
         return;
-    m_trayIcon = std::make_unique<QSystemTrayIcon>();
+    m_trayIcon = m_ports.trayHost->makeIcon();
+    if (!m_trayIcon)
+        return;
     m_trayIcon->setToolTip(OrbelImage::accessibleDescription.toString());
     showIcon();
     connect(&m_model, &StateModel::orbelChanged, this, &KorvaneBarApp::showIcon);
     connect(&m_model, &StateModel::lidChanged, this, &KorvaneBarApp::showIcon);
     // The outline follows the palette, so a switch between light and dark redraws the icon.
     qApp->installEventFilter(this);
-    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    togglePanel(m_trayIcon->geometry());
-            });
+    connect(m_trayIcon.get(), &platform::TrayIcon::activated, this, &KorvaneBarApp::togglePanel);
     m_trayIcon->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fputs("korvane-bar: no system tray is running; the icon appears as soon as one starts.\n",
-                   stderr);
 }
 
 void KorvaneBarApp::showIcon()
@@ -66,6 +66,10 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
     const Copy copy(languages.isEmpty() ? QStringLiteral("en") : languages.constFirst());
     m_panel = std::make_unique<Panel>(panelEnvironment(), copy);
     m_panel->installEventFilter(this);
+    if (m_panelWindow == PanelWindow::ordinaryWindow) {
+        m_panel->setWindowFlags(Qt::Window);
+        m_panel->setWindowTitle(OrbelImage::accessibleDescription.toString());
+    }
     m_anchor = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
     placePanel();
     m_panel->show();
@@ -74,6 +78,8 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
 
 void KorvaneBarApp::placePanel()
 {
+    if (m_panelWindow == PanelWindow::ordinaryWindow)
+        return; // the compositor places it
     const QScreen *screen = QGuiApplication::screenAt(m_anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -84,6 +90,8 @@ bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panel.get() && event->type() == QEvent::Resize)
         placePanel(); // a new phase may make the panel taller; it stays at the icon and on the screen
+    else if (watched == m_panel.get() && closesPanel(event))
+        m_panel->close();
     else if (watched == m_panel.get() && event->type() == QEvent::Hide)
         // Closed by a click elsewhere or Escape: gone once the event that closed it is over.
         QTimer::singleShot(0, this, [this] {
@@ -93,6 +101,18 @@ bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
     else if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
         showIcon();
     return QObject::eventFilter(watched, event);
+}
+
+// A popup closes itself on a click elsewhere and on Escape; a window does so here, on losing the
+// focus to a click elsewhere.
+bool KorvaneBarApp::closesPanel(const QEvent *event) const
+{
+    if (m_panelWindow != PanelWindow::ordinaryWindow)
+        return false;
+    if (event->type() == QEvent::WindowDeactivate)
+        return true;
+    return event->type() == QEvent::KeyPress &&
+           static_cast<const QKeyEvent *>(event)->matches(QKeySequence::Cancel);
 }
 
 PanelEnvironment KorvaneBarApp::panelEnvironment()
@@ -110,7 +130,12 @@ PanelEnvironment KorvaneBarApp::panelEnvironment()
 int run(QApplication &application, const platform::Ports &ports, const QProcessEnvironment &environment)
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    KorvaneBarApp app(ports, environment);
+    const PanelWindow panelWindow = panelWindowOn(QGuiApplication::platformName());
+    if (panelWindow == PanelWindow::ordinaryWindow)
+        std::fputs("korvane-bar: this Wayland session has no X11 display (XWayland), so the panel cannot be "
+                   "placed at the icon; it opens as an ordinary window.\n",
+                   stderr);
+    KorvaneBarApp app(ports, environment, panelWindow);
     QTimer::singleShot(0, &app.delegate(), &AppDelegate::applicationDidFinishLaunching);
     return application.exec();
 }

@@ -3,6 +3,7 @@
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxPlatform.h"
 #include "Platform/ProcessMemory.h"
+#include "WindowPlatform.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -10,7 +11,14 @@
 int main(int argc, char **argv)
 {
     korvane::platform::useOneMallocArena();
+    const QByteArray qtPlatform = korvane::bar::preferredQtPlatform(QProcessEnvironment::systemEnvironment(),
+                                                                    QByteArrayList(argv, argv + argc));
+    if (!qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", qtPlatform);
     QApplication application(argc, argv);
+    // Only for this process: a browser opened for the sign-in takes the display of its own choice.
+    if (!qtPlatform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
     korvane::platform::installJournalLog(korvane::platform::LinuxApplicationInfo().bundleId());
     if (korvane::platform::LinuxPlatform::forwardCallback(QCoreApplication::arguments()))
         return 0;

@@ -7,16 +7,18 @@
 #include "Platform/KeychainSecretStore.h"
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxSettingsStore.h"
+#include "Platform/LinuxTrayHost.h"
 #include "Platform/LogindWakeMonitor.h"
 #include "Platform/PortalMotionPreference.h"
-#include "Platform/StatusNotifierTrayHost.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UnavailablePushMessaging.h"
 #include "Platform/UnavailableRemoteNotifications.h"
+#include "Platform/XcbTrayManagerWatch.h"
 #include "Platform/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 
 namespace korvane::platform {
@@ -33,7 +35,12 @@ LinuxPlatform::LinuxPlatform()
     , m_loginItem(std::make_unique<XdgAutostartLoginItem>(m_application->bundleId(),
                                                           QCoreApplication::applicationFilePath(),
                                                           XdgAutostartLoginItem::defaultConfigHome()))
-    , m_trayHost(std::make_unique<StatusNotifierTrayHost>(QDBusConnection::sessionBus(), *m_clock))
+    // Qt's XEmbed icon exists only on its X11 platform.
+    , m_xembedTray(QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? std::make_unique<XcbTrayManagerWatch>()
+                       : nullptr)
+    , m_trayHost(std::make_unique<LinuxTrayHost>(QDBusConnection::sessionBus(), m_xembedTray.get(), *m_clock,
+                                                 m_application->bundleId()))
     , m_notifications(std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
                                                                  m_application->bundleId()))
     , m_remoteNotifications(std::make_unique<UnavailableRemoteNotifications>())

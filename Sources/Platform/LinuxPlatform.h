@@ -15,12 +15,13 @@ class FrontendIdentityClient;
 class KeychainSecretStore;
 class LinuxApplicationInfo;
 class LinuxSettingsStore;
+class LinuxTrayHost;
 class LogindWakeMonitor;
 class PortalMotionPreference;
-class StatusNotifierTrayHost;
 class SystemClock;
 class UnavailablePushMessaging;
 class UnavailableRemoteNotifications;
+class XcbTrayManagerWatch;
 class XdgAutostartLoginItem;
 
 // Owns the Linux adapters and hands them out as ports. It also owns the sign-in callback's relay:
@@ -48,7 +49,8 @@ private:
     std::unique_ptr<LogindWakeMonitor> m_wake;
     std::unique_ptr<PortalMotionPreference> m_motion;
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
-    std::unique_ptr<StatusNotifierTrayHost> m_trayHost;
+    std::unique_ptr<XcbTrayManagerWatch> m_xembedTray;
+    std::unique_ptr<LinuxTrayHost> m_trayHost;
     std::unique_ptr<FreedesktopNotifications> m_notifications;
     std::unique_ptr<UnavailableRemoteNotifications> m_remoteNotifications;
     std::unique_ptr<UnavailablePushMessaging> m_pushMessaging;
