@@ -4,6 +4,7 @@
 #include "Panel/Panel.h"
 #include "PanelPlacement.h"
 #include "Platform/ApplicationInfo.h"
+#include "Platform/DesktopAppearance.h"
 #include "Platform/TrayHost.h"
 #include "Platform/TrayIcon.h"
 #include "WindowPlatform.h"
@@ -43,16 +44,14 @@ void KorvaneBarApp::makeTrayIcon()
     showIcon();
     connect(&m_model, &StateModel::orbelChanged, this, &KorvaneBarApp::showIcon);
     connect(&m_model, &StateModel::lidChanged, this, &KorvaneBarApp::showIcon);
-    // The outline follows the palette, so a switch between light and dark redraws the icon.
-    qApp->installEventFilter(this);
+    connect(m_ports.appearance, &platform::DesktopAppearance::changed, this, &KorvaneBarApp::showIcon);
     connect(m_trayIcon.get(), &platform::TrayIcon::activated, this, &KorvaneBarApp::togglePanel);
     m_trayIcon->show();
 }
 
 void KorvaneBarApp::showIcon()
 {
-    m_trayIcon->setIcon(OrbelImage::icon(m_model.orbel(), m_model.lid(),
-                                         QGuiApplication::palette().color(QPalette::WindowText),
+    m_trayIcon->setIcon(OrbelImage::icon(m_model.orbel(), m_model.lid(), m_ports.appearance->barTone(),
                                          qApp->devicePixelRatio()));
 }
 
@@ -98,8 +97,6 @@ bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
             if (m_panel && !m_panel->isVisible())
                 m_panel.reset();
         });
-    else if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
-        showIcon();
     return QObject::eventFilter(watched, event);
 }
 
@@ -122,6 +119,7 @@ PanelEnvironment KorvaneBarApp::panelEnvironment()
         .urls = m_ports.urls,
         .loginItem = m_ports.loginItem,
         .application = m_ports.application,
+        .appearance = m_ports.appearance,
         .now = [] { return QDateTime::currentDateTimeUtc(); },
         .pushConfigured = [this] { return m_delegate.pushConfigured(); },
     };

@@ -6,6 +6,7 @@
 #include "Platform/Identity/FrontendIdentityClient.h"
 #include "Platform/KeychainSecretStore.h"
 #include "Platform/LinuxApplicationInfo.h"
+#include "Platform/LinuxDesktopAppearance.h"
 #include "Platform/LinuxSettingsStore.h"
 #include "Platform/LinuxTrayHost.h"
 #include "Platform/LogindWakeMonitor.h"
@@ -14,6 +15,7 @@
 #include "Platform/UnavailablePushMessaging.h"
 #include "Platform/UnavailableRemoteNotifications.h"
 #include "Platform/XcbTrayManagerWatch.h"
+#include "Platform/XEmbedTrayColours.h"
 #include "Platform/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,9 @@ LinuxPlatform::LinuxPlatform()
                        : nullptr)
     , m_trayHost(std::make_unique<LinuxTrayHost>(QDBusConnection::sessionBus(), m_xembedTray.get(), *m_clock,
                                                  m_application->bundleId()))
+    , m_trayColours(std::make_unique<XEmbedTrayColours>())
+    , m_appearance(std::make_unique<LinuxDesktopAppearance>(QDBusConnection::sessionBus(),
+                                                            qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
     , m_notifications(std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
                                                                  m_application->bundleId()))
     , m_remoteNotifications(std::make_unique<UnavailableRemoteNotifications>())
@@ -50,6 +55,9 @@ LinuxPlatform::LinuxPlatform()
                                                           m_urls.get(), m_clock.get()))
     , m_callbacks(std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId())))
 {
+    const auto takeTrayColours = [this] { m_appearance->setTrayIconColour(m_trayColours->iconColour()); };
+    takeTrayColours();
+    QObject::connect(m_trayColours.get(), &XEmbedTrayColours::changed, m_appearance.get(), takeTrayColours);
     QObject::connect(m_callbacks.get(), &CallbackRelay::received, m_identity.get(),
                      &FrontendIdentityClient::handleCallback);
     if (!m_callbacks->listen())
@@ -70,6 +78,7 @@ Ports LinuxPlatform::ports() const
     ports.motion = m_motion.get();
     ports.loginItem = m_loginItem.get();
     ports.trayHost = m_trayHost.get();
+    ports.appearance = m_appearance.get();
     ports.notifications = m_notifications.get();
     ports.remoteNotifications = m_remoteNotifications.get();
     ports.pushMessaging = m_pushMessaging.get();

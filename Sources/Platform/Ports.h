@@ -6,6 +6,7 @@ namespace korvane::platform {
 
 class ApplicationInfo;
 class Clock;
+class DesktopAppearance;
 class IdentityClient;
 class LoginItem;
 class MotionPreference;
@@ -34,6 +35,7 @@ struct Ports
     PushMessaging *pushMessaging = nullptr;
     LoginItem *loginItem = nullptr;
     TrayHost *trayHost = nullptr;
+    DesktopAppearance *appearance = nullptr;
 };
 
 } // namespace korvane::platform

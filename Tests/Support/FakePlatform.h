@@ -4,6 +4,7 @@
 #include "Support/Await.h"
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
+#include "Support/FakeDesktopAppearance.h"
 #include "Support/FakeIdentityClient.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeMotionPreference.h"
@@ -49,6 +50,7 @@ struct FakePlatform
     FakeIdentityClient identity;
     FakeLoginItem loginItem;
     FakeTrayHost trayHost;
+    FakeDesktopAppearance appearance;
     FakeUserNotifications notifications;
     FakeRemoteNotifications remoteNotifications;
     FakePushMessaging pushMessaging;
@@ -67,7 +69,8 @@ struct FakePlatform
                                .remoteNotifications = &remoteNotifications,
                                .pushMessaging = &pushMessaging,
                                .loginItem = &loginItem,
-                               .trayHost = &trayHost};
+                               .trayHost = &trayHost,
+                               .appearance = &appearance};
     }
 };
 

@@ -124,6 +124,18 @@ TEST_F(AppTest, theIconFollowsTheModelsIconState)
     EXPECT_EQ(irisOf(*korvane.trayIcon()), style::stateColor(OrbelState::offline).rgb());
 }
 
+TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
+{
+    KorvaneBarApp &korvane = start();
+    platform.trayHost.appear();
+    // The middle of the upper lid's stroke in the 64-pixel image.
+    const auto upperLid = [&] { return korvane.trayIcon()->icon().pixmap(64).toImage().pixelColor(32, 14); };
+    for (const platform::BarTone tone : {platform::BarTone::light, platform::BarTone::dark}) {
+        platform.appearance.setBarTone(tone);
+        EXPECT_EQ(upperLid(), OrbelImage::outlineFor(tone).stroke) << int(tone);
+    }
+}
+
 TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)
 {
     KorvaneBarApp &korvane = start();
