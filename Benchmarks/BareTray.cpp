@@ -1,9 +1,44 @@
-// The floor of the memory figure: a Qt tray program with one icon and nothing else, started the way
-// the application is.
+// A bare tray program, started the way the application is: the floor of its start to icon visible.
+// Given an address, it is the floor of the memory figures too, doing what any tray program of this kind
+// must and nothing more: besides the icon, a line of text drawn once in a window that then closes, and
+// one HTTP request every 60 s whose answer is read whole.
+// Usage: korvane-bare-tray [URL]
 
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+
+namespace {
+
+// Draws its text once and closes, as a panel opened and closed again would.
+class TextOnce final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("All systems are up · 5 monitors"));
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+};
+
+void request(QNetworkAccessManager &network, const QUrl &url)
+{
+    QNetworkReply *reply = network.get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        reply->readAll();
+        reply->deleteLater();
+    });
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -13,5 +48,18 @@ int main(int argc, char **argv)
     image.fill(Qt::darkGreen);
     QSystemTrayIcon icon{QIcon(image)};
     icon.show();
+
+    TextOnce text;
+    QNetworkAccessManager network;
+    QTimer polling;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        text.resize(320, 80);
+        text.show();
+        const QUrl url(arguments.at(1));
+        QObject::connect(&polling, &QTimer::timeout, &network, [&network, url] { request(network, url); });
+        polling.start(std::chrono::seconds(60));
+        request(network, url);
+    }
     return application.exec();
 }

@@ -1,15 +1,26 @@
-"""The idle figures of the real application, against the bare tray program as the floor.
+"""The memory and idle figures of the real application, against the floor program.
 
-Both run the same way: under Xvfb with an XEmbed tray (trayer), without a session bus, beside the
-demo services. The application signs in through the demo's page with the stand-in browser, its panel
-is closed again, and 30 s after its start its proportional set size is read; then its threads'
-voluntary context switches are followed until two polls have passed. A proportional set size shares
-out the pages that other processes map too, so it reads lower while other Qt programs run; the
-resident set size, which they do not change, is recorded beside it.
+The floor (korvane-bare-tray) does what any such tray program must: a tray icon, a line of text drawn
+once in a window that then closes, and one request a minute to the demo services. It runs at the same
+time as the application, in one desktop: Xvfb with an XEmbed tray (trayer), a session bus of their own
+with an unlocked keyring, beside the demo services. The application signs in through the demo's page
+with the stand-in browser and its panel is closed again.
+
+Memory is read 30 s and 120 s after the start: the resident set (Rss) and the program's own private
+memory, every page it has written (Private_Dirty: heap, stacks, relocated library data) and its own
+executable's resident pages. The kernel's USS adds the clean library pages that no other process maps
+at that moment, and the proportional set size (Pss) shares pages out among the processes that map
+them: both move whenever some other process maps the same libraries, so they are recorded as
+information only, with USS by mapping to show where private memory lies.
+
+Then every context switch of every thread of the application, voluntary or not, is counted from the
+start of one poll to the start of the poll after the next: two whole polls, the polls included. The
+floor's switches over the same span are counted beside them.
 
 Usage: bench-idle.py <release build folder> <JSON file to write>
 """
 
+import collections
 import contextlib
 import json
 import os
@@ -19,13 +30,31 @@ import sys
 import tempfile
 import time
 
-SETTLE_SECONDS = 30
-WATCH_SECONDS = 130
+MEMORY_READ_AT_SECONDS = (30, 120)
+# Watching starts at the first memory reading and ends once three polls have begun, or at this time.
+WATCH_UNTIL_SECONDS = 210
 SAMPLE_SECONDS = 0.1
 # A sample further than this from the one before starts a new burst of activity.
 BURST_GAP_SECONDS = 1.0
-# Polls are the bursts of at least this many switches: two reads, their answers and a token.
-POLL_SWITCHES = 10
+# Qt's network thread, by the name Linux keeps (15 characters): it wakes only for requests.
+NETWORK_THREAD = "QNetworkAccessM"
+# The application's windows, and not the floor's ("korvane-bare-tray"): xdotool matches a pattern.
+APPLICATION_CLASS = "^korvane-bar$"
+# A session bus that starts no service on demand: Debian's own would start an accessibility bus and a
+# keyring prompt of its own accord.
+SESSION_BUS_CONFIGURATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 def wait_for(check, seconds=10.0, step=0.1):
@@ -38,24 +67,47 @@ def wait_for(check, seconds=10.0, step=0.1):
     return check()
 
 
-def memory_kib(pid):
-    """Proportional set size, and the resident set size, which other processes do not change."""
-    fields = {}
-    for line in pathlib.Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+def smaps_by_mapping(pid):
+    """The kB fields of /proc/<pid>/smaps, summed by what is mapped: the path of a file, or [heap],
+    [stack], [anon]."""
+    totals = collections.defaultdict(collections.Counter)
+    mapped = None
+    for line in pathlib.Path(f"/proc/{pid}/smaps").read_text().splitlines():
         name, _, rest = line.partition(":")
         if rest.strip().endswith("kB"):
-            fields[name] = int(rest.split()[0])
-    return fields["Pss"], fields["Rss"]
+            totals[mapped][name] += int(rest.split()[0])
+        elif not name[0].isupper():
+            # A mapping's first line: its address range, ..., and what it maps.
+            fields = line.split()
+            mapped = "[anon]" if len(fields) < 6 else "[stack]" if fields[5].startswith("[stack") else fields[5]
+    return totals
 
 
-def voluntary_switches(pid):
-    """Voluntary context switches of every thread, by thread id."""
+def memory_kib(pid):
+    """Resident set (Rss), the process's own private memory (Private: every page it wrote, and its own
+    executable's resident pages), and, as information, USS, Pss and USS by mapping."""
+    by_mapping = smaps_by_mapping(pid)
+    total = sum(by_mapping.values(), collections.Counter())
+    executable = os.readlink(f"/proc/{pid}/exe")
+    uss = {os.path.basename(mapped): [fields["Private_Clean"], fields["Private_Dirty"]]
+           for mapped, fields in by_mapping.items() if fields["Private_Clean"] + fields["Private_Dirty"]}
+    return {
+        "Rss": total["Rss"],
+        "Private": total["Private_Dirty"] + by_mapping[executable]["Private_Clean"],
+        "USS": total["Private_Clean"] + total["Private_Dirty"],
+        "Pss": total["Pss"],
+        "UssByMapping": dict(sorted(uss.items(), key=lambda item: -sum(item[1]))),
+    }
+
+
+def context_switches(pid):
+    """Voluntary and involuntary context switches of every thread, and its name, by thread id."""
     counts = {}
     for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
         with contextlib.suppress(FileNotFoundError, ProcessLookupError):
-            for line in (task / "status").read_text().splitlines():
-                if line.startswith("voluntary_ctxt_switches:"):
-                    counts[task.name] = int(line.split()[1])
+            fields = dict(line.split(":", 1) for line in (task / "status").read_text().splitlines())
+            counts[task.name] = (int(fields["voluntary_ctxt_switches"]), int(fields["nonvoluntary_ctxt_switches"]),
+                                 fields["Name"].strip())
     return counts
 
 
@@ -93,7 +145,8 @@ def free_display():
 
 
 class Desktop:
-    """Xvfb, an XEmbed tray and the demo services, and the environment that points at them."""
+    """Xvfb, an XEmbed tray, a session bus and the demo services, and the environment that points at
+    them."""
 
     def __init__(self):
         self.processes = []
@@ -110,34 +163,46 @@ class Desktop:
                     "--SetDockType", "true", "--transparent", "false", "--tint", "0x334155"])
         if not wait_for(lambda: xdotool("search", "--class", "trayer")):
             raise RuntimeError("trayer did not start")
+        self.open_session_bus(work)
 
         services = self.start([f"{build}/Demo/korvane-demo-services"], stdout=subprocess.PIPE)
         for _ in range(3):
             name, value = services.stdout.readline().decode().strip().split("=", 1)
             self.environment[name] = value
-        # No session bus (an address where none listens): both programs take the XEmbed tray, and the
-        # application keeps its sign-in in memory instead of asking a keyring.
         browser = str(pathlib.Path("scripts/demo-browser").resolve())
         self.environment.update({
             "QT_QPA_PLATFORM": "xcb",
             "XDG_CONFIG_HOME": f"{work}/config",
-            "XDG_RUNTIME_DIR": work,
-            "DBUS_SESSION_BUS_ADDRESS": f"unix:path={work}/no-bus",
             "BROWSER": browser,
             "DEFAULT_BROWSER": browser,
             "KORVANE_BAR_PROGRAM": f"{build}/Sources/KorvaneBar/korvane-bar",
         })
+
+    def open_session_bus(self, work):
+        """A session bus of their own, as every desktop has, that starts no service by itself, and an
+        unlocked keyring on it, so the application keeps its sign-in the way a desktop user's does. No
+        StatusNotifierItem host is on it: both programs take the XEmbed tray."""
+        pathlib.Path(f"{work}/bus.conf").write_text(SESSION_BUS_CONFIGURATION.format(folder=work))
+        bus = self.start(["dbus-daemon", f"--config-file={work}/bus.conf", "--nofork", "--print-address"],
+                         stdout=subprocess.PIPE)
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        self.environment.update({"XDG_RUNTIME_DIR": work, "XDG_DATA_HOME": f"{work}/data"})
+        keyring = self.start(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                             stdin=subprocess.PIPE)
+        keyring.stdin.write(b"bench\n")
+        keyring.stdin.close()
+        owned = lambda: b"true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+            env=self.environment, capture_output=True, check=False).stdout
+        if not wait_for(owned):
+            raise RuntimeError("the keyring did not start")
 
     def start(self, command, **options):
         process = subprocess.Popen(command, env=self.environment, stderr=subprocess.DEVNULL,
                                    stdout=options.pop("stdout", subprocess.DEVNULL), **options)
         self.processes.append(process)
         return process
-
-    def stop(self, process):
-        process.terminate()
-        process.wait(timeout=10)
-        self.processes.remove(process)
 
     def close(self):
         for process in reversed(self.processes):
@@ -157,61 +222,110 @@ def is_panel(geometry):
 
 def sign_in():
     """Clicks the icon, signs in through the panel and closes the panel again."""
-    icon = wait_for(lambda: find_window("korvane", is_icon))
+    icon = wait_for(lambda: find_window(APPLICATION_CLASS, is_icon))
     if not icon:
         raise RuntimeError("no tray icon appeared")
     x, y, width, height = icon[1]
     click = ["mousemove", str(x + width // 2), str(y + height // 2), "click", "1"]
     xdotool(*click)
-    panel = wait_for(lambda: find_window("korvane", is_panel))
+    panel = wait_for(lambda: find_window(APPLICATION_CLASS, is_panel))
     if not panel:
         raise RuntimeError("no panel opened")
     xdotool("key", "--window", panel[0], "Return")
-    if not wait_for(lambda: find_window("korvane", lambda g: is_panel(g) and g[3] > 200), seconds=20):
+    if not wait_for(lambda: find_window(APPLICATION_CLASS, lambda g: is_panel(g) and g[3] > 200), seconds=20):
         raise RuntimeError("the panel did not show the organization")
     xdotool(*click)
-    if not wait_for(lambda: not find_window("korvane", is_panel)):
+    if not wait_for(lambda: not find_window(APPLICATION_CLASS, is_panel)):
         raise RuntimeError("the panel did not close")
 
 
-def watch_switches(pid, seconds):
-    """Samples of (time, switches since the sample before), summed over every thread. A thread seen
-    for the first time counts in full, and one that has ended counts once: it woke to end."""
-    last = voluntary_switches(pid)
+class MemoryReadings:
+    """Reads both programs' memory once each reading time since the application's start has come."""
+
+    def __init__(self, application, floor, started):
+        self.application, self.floor, self.started = application, floor, started
+        self.results = {}
+
+    def read_due(self):
+        for seconds in MEMORY_READ_AT_SECONDS:
+            if f"applicationAt{seconds}s" not in self.results and time.monotonic() - self.started >= seconds:
+                self.results[f"applicationAt{seconds}s"] = memory_kib(self.application.pid)
+                self.results[f"floorAt{seconds}s"] = memory_kib(self.floor.pid)
+
+    def done(self):
+        return len(self.results) == 2 * len(MEMORY_READ_AT_SECONDS)
+
+
+class Switches:
+    """Context switches of one process since the last look, summed over every thread: in all, the
+    involuntary ones, and those of Qt's network thread, which wakes only for requests. A thread seen for
+    the first time counts in full, and one that has ended counts once: it woke to end."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.last = context_switches(pid)
+
+    def since_last(self):
+        now = context_switches(self.pid)
+        voluntary = involuntary = network = 0
+        for tid, (new_voluntary, new_involuntary, name) in now.items():
+            old_voluntary, old_involuntary, _ = self.last.get(tid, (0, 0, name))
+            voluntary += new_voluntary - old_voluntary
+            involuntary += new_involuntary - old_involuntary
+            if name == NETWORK_THREAD:
+                network += new_voluntary - old_voluntary + new_involuntary - old_involuntary
+        voluntary += sum(1 for tid in self.last if tid not in now)
+        self.last = now
+        return voluntary + involuntary, involuntary, network
+
+
+def watch(application, floor, started, memory):
+    """Samples of (seconds since the application's start, its switches, the floor's switches, the
+    application's involuntary switches and its network thread's) since the sample before, from the
+    first memory reading on until three polls have begun; memory is read on the way."""
+    memory.read_due()
+    switches = Switches(application.pid), Switches(floor.pid)
     samples = []
-    start = time.monotonic()
-    while time.monotonic() - start < seconds:
+    while time.monotonic() - started < WATCH_UNTIL_SECONDS:
         time.sleep(SAMPLE_SECONDS)
-        now = voluntary_switches(pid)
-        delta = sum(count - last.get(tid, 0) for tid, count in now.items())
-        delta += sum(1 for tid in last if tid not in now)
-        samples.append((time.monotonic() - start, delta))
-        last = now
+        (application_switches, involuntary, network), (floor_switches, *_) = (each.since_last() for each in switches)
+        samples.append((time.monotonic() - started, application_switches, floor_switches, involuntary, network))
+        memory.read_due()
+        polls = poll_bursts(samples)
+        if memory.done() and len(polls) >= 3 and samples[-1][0] - polls[2][1] > BURST_GAP_SECONDS:
+            break
     return samples
 
 
 def bursts(samples):
-    """Runs of samples with switches, split where nothing happened for a while: (start, end, switches)."""
+    """Runs of samples with switches, split where nothing happened for a while: (start, end, switches,
+    switches of the network thread)."""
     found = []
-    for at, delta in samples:
+    for at, delta, _, _, network in samples:
         if not delta:
             continue
         if found and at - found[-1][1] <= BURST_GAP_SECONDS:
-            found[-1] = (found[-1][0], at, found[-1][2] + delta)
+            found[-1] = (found[-1][0], at, found[-1][2] + delta, found[-1][3] + network)
         else:
-            found.append((at, at, delta))
+            found.append((at, at, delta, network))
     return found
 
 
-def between_polls(samples):
-    """Switches between the first two polls, the polls' own bursts left out; with the polls' times."""
-    found = bursts(samples)
-    polls = [burst for burst in found if burst[2] >= POLL_SWITCHES]
-    if len(polls) < 2:
-        return None, [burst[0] for burst in polls], found
-    first, second = polls[0], polls[1]
-    quiet = sum(delta for at, delta in samples if first[1] < at < second[0])
-    return quiet, [first[0], second[0]], found
+def poll_bursts(samples):
+    """The bursts that sent requests: the network thread woke in them."""
+    return [burst for burst in bursts(samples) if burst[3]]
+
+
+def two_polls(samples):
+    """Over the span from the start of the first poll seen to the start of the third: the
+    application's switches, the two polls' own bursts, the polls' start times, the floor's switches
+    and the application's involuntary ones."""
+    polls = poll_bursts(samples)
+    if len(polls) < 3:
+        return None, [burst[2] for burst in polls], [burst[0] for burst in polls], None, None
+    span = [sample for sample in samples if polls[0][0] <= sample[0] < polls[2][0]]
+    application, floor, involuntary = (sum(sample[column] for sample in span) for column in (1, 2, 3))
+    return application, [polls[0][2], polls[1][2]], [burst[0] for burst in polls[:3]], floor, involuntary
 
 
 def main(build, output):
@@ -221,22 +335,23 @@ def main(build, output):
         desktop = Desktop()
         try:
             desktop.open(build, work)
-            bare = desktop.start([f"{build}/Benchmarks/korvane-bare-tray"])
-            time.sleep(SETTLE_SECONDS)
-            results["bareTrayPssKiB"], results["bareTrayRssKiB"] = memory_kib(bare.pid)
-            desktop.stop(bare)
-
+            floor = desktop.start([f"{build}/Benchmarks/korvane-bare-tray",
+                                   desktop.environment["KORVANE_API_URL"] + "/v1/organization/summary"])
             started = time.monotonic()
             application = desktop.start([f"{build}/Sources/KorvaneBar/korvane-bar"])
             sign_in()
-            time.sleep(max(0.0, started + SETTLE_SECONDS - time.monotonic()))
-            results["applicationPssKiB"], results["applicationRssKiB"] = memory_kib(application.pid)
+            time.sleep(max(0.0, started + MEMORY_READ_AT_SECONDS[0] - time.monotonic()))
 
-            samples = watch_switches(application.pid, WATCH_SECONDS)
-            quiet, polls, found = between_polls(samples)
-            results["switchesBetweenPolls"] = quiet
-            results["pollsAt"] = polls
-            results["bursts"] = found
+            memory = MemoryReadings(application, floor, started)
+            samples = watch(application, floor, started, memory)
+            results.update(memory.results)
+            total, polls, polls_at, floor_total, involuntary = two_polls(samples)
+            results["switchesOverTwoPolls"] = total
+            results["floorSwitchesOverTwoPolls"] = floor_total
+            results["involuntarySwitchesOverTwoPolls"] = involuntary
+            results["switchesPerPoll"] = polls
+            results["pollsAt"] = polls_at
+            results["bursts"] = bursts(samples)
         finally:
             desktop.close()
     pathlib.Path(output).write_text(json.dumps(results, indent=1))

@@ -29,6 +29,59 @@ def counters(path, name):
     return next(run for run in runs(path) if run["run_name"].split("/")[0] == name)
 
 
+# Two whole polls. One poll sends two requests, and a third for a token when it is due; the floor's
+# one request costs it 6 to 8 switches. Preemption adds involuntary ones on a loaded machine.
+IDLE_SWITCHES_TARGET = 60
+
+
+def mebibytes(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def memory_rows(idle):
+    """Rss and own private memory of the application against the floor, which ran beside it, at each
+    reading; the kernel's USS and Pss only as information, since both move with whatever else maps the
+    same libraries."""
+    found = []
+    for seconds in (30, 120):
+        application, floor = idle[f"applicationAt{seconds}s"], idle[f"floorAt{seconds}s"]
+        for measure, name, target in (("Rss", "Rss", 1.15),
+                                      ("Private", "private memory (written pages, executable)", 1.5)):
+            found.append((f"{name} {seconds} s after start, signed in / the floor beside it",
+                          application[measure] / floor[measure], target, "{:.2f}",
+                          f"{mebibytes(application[measure])} / {mebibytes(floor[measure])}"))
+    application, floor = idle["applicationAt120s"], idle["floorAt120s"]
+    for measure in ("USS", "Pss"):
+        found.append((f"{measure} 120 s after start / the floor (information only)",
+                      application[measure] / floor[measure], None, "{:.2f}",
+                      f"{mebibytes(application[measure])} / {mebibytes(floor[measure])}"))
+    return found
+
+
+def where_private_memory_lies(idle, shown=12):
+    """The application's USS at 120 s by mapping, clean and written, with the floor's beside it."""
+    application = idle["applicationAt120s"]["UssByMapping"]
+    floor = idle["floorAt120s"]["UssByMapping"]
+    print(f"\nUSS 120 s after start by mapping, KiB clean + written: korvane-bar | the floor")
+    for mapped, (clean, dirty) in list(application.items())[:shown]:
+        other = floor.get(mapped, [0, 0])
+        print(f"  {mapped:<28} {clean:>6} + {dirty:>6} | {other[0]:>6} + {other[1]:>6}")
+
+
+def idle_row(idle):
+    """Every context switch of every thread of the idle application over two whole polls, the polls
+    included; the measured column gives what one poll costs."""
+    total, polls, at = idle["switchesOverTwoPolls"], idle["switchesPerPoll"], idle["pollsAt"]
+    if total is None:
+        return ("idle korvane-bar, panel closed: context switches over two whole polls", float("inf"),
+                IDLE_SWITCHES_TARGET, "{:.0f}", f"{len(polls)} of 3 polls seen")
+    return ("idle korvane-bar, panel closed: context switches over two whole polls", total,
+            IDLE_SWITCHES_TARGET, "{:.0f}",
+            f"one poll {polls[0]} and {polls[1]}, between them {total - sum(polls)}, involuntary "
+            f'{idle["involuntarySwitchesOverTwoPolls"]}; polls {at[1] - at[0]:.0f} s and {at[2] - at[1]:.0f} s '
+            f'apart; the floor over the same span {idle["floorSwitchesOverTwoPolls"]}')
+
+
 def rows(folder):
     """Each figure: name, value, target (at most), how the value shows, what was measured."""
     reading = times(f"{folder}/reading.json")
@@ -37,8 +90,6 @@ def rows(folder):
     unchanged = counters(f"{folder}/panel.json", "unchangedRefresh")
     idle = json.loads(pathlib.Path(f"{folder}/idle.json").read_text())
     ratio, count, milliseconds = "{:.2f}", "{:.0f}", "{:.1f} ms"
-    polls = idle["pollsAt"]
-    between = idle["switchesBetweenPolls"]
     return [
         ("reading 10,000 outages / bare JSON parse",
          reading["readFilterAndSort"] / reading["bareParse"], 2.5, ratio,
@@ -46,13 +97,8 @@ def rows(folder):
         ("one refresh / one request (100 ms service delay)",
          refresh["refresh"] / refresh["singleRequest"], 1.15, ratio,
          f'{refresh["refresh"]:.1f} ms / {refresh["singleRequest"]:.1f} ms'),
-        ("Pss 30 s after start, Xvfb + trayer: korvane-bar signed in to the demo services / bare tray",
-         idle["applicationPssKiB"] / idle["bareTrayPssKiB"], 1.15, ratio,
-         f'{idle["applicationPssKiB"] / 1024:.1f} MiB / {idle["bareTrayPssKiB"] / 1024:.1f} MiB; Rss '
-         f'{idle["applicationRssKiB"] / 1024:.1f} MiB / {idle["bareTrayRssKiB"] / 1024:.1f} MiB'),
-        ("idle korvane-bar, panel closed: voluntary context switches between two polls",
-         float("inf") if between is None else between, 5, count,
-         f"polls {polls[1] - polls[0]:.0f} s apart" if len(polls) == 2 else f"{len(polls)} polls seen"),
+        *memory_rows(idle),
+        idle_row(idle),
         ("opening the panel over 100 outages, laid out and painted (median of 20)",
          panel["openPanel"], 50, milliseconds, f'100 plain label rows: {panel["openPlainList"]:.1f} ms'),
         ("an unchanged refresh, panel open: view rebuilds and widgets made",
@@ -77,10 +123,12 @@ def main(folder):
     failed = False
     print(f'{"figure":<{width}} {"value":>9} {"target":>9}  verdict  measured')
     for figure, value, target, shown, measured in table:
-        ok = value <= target
+        ok = target is None or value <= target
         failed |= not ok
-        print(f'{figure:<{width}} {shown.format(value):>9} {"<= " + str(target):>9}  '
-              f'{"pass" if ok else "FAIL":<7}  {measured}')
+        verdict = "info" if target is None else "pass" if ok else "FAIL"
+        print(f'{figure:<{width}} {shown.format(value):>9} {"" if target is None else "<= " + str(target):>9}  '
+              f'{verdict:<7}  {measured}')
+    where_private_memory_lies(json.loads(pathlib.Path(f"{folder}/idle.json").read_text()))
     return 1 if failed else 0
 
 

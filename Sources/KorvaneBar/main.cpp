@@ -2,6 +2,7 @@
 #include "Platform/JournalLog.h"
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxPlatform.h"
+#include "Platform/ProcessMemory.h"
 #include "WindowPlatform.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    korvane::platform::useOneMallocArena();
     const QByteArray qtPlatform = korvane::bar::preferredQtPlatform(QProcessEnvironment::systemEnvironment(),
                                                                     QByteArrayList(argv, argv + argc));
     if (!qtPlatform.isEmpty())

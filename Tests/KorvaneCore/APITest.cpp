@@ -197,6 +197,28 @@ TEST_F(APITest, unreadableAnswersMakeTheServiceUnavailable)
     }
 }
 
+TEST_F(APITest, readsLargeAnswersAsSmallOnes)
+{
+    // Past 64 KiB an answer is read off the main thread: what it reads to must not change.
+    QByteArrayList rows;
+    for (int i = 0; i < 1000; ++i)
+        rows << outageJson(QByteArray::number(i).constData(), "2026-12-16T10:00:00Z");
+    const QByteArray large = "{\"outages\":[" + rows.join(',') + "]}";
+    ASSERT_GT(large.size(), 64 * 1024);
+
+    answerRefresh({200, summaryBody}, {200, large});
+    const auto outcome = finish(client().organizationState());
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.value->outages.size(), 1000);
+
+    QByteArray unreadable = large;
+    unreadable.replace("2026-12-16T10:00:00Z\"}]}", "2026-12-16\"}]}");
+    answerRefresh({200, summaryBody}, {200, unreadable});
+    const auto failed = finish(client().organizationState());
+    ASSERT_TRUE(failed.finished);
+    EXPECT_EQ(failed.error, APIError::unavailable);
+}
+
 TEST_F(APITest, theSummaryErrorWinsAndTheOutagesErrorCountsOnlyAfterIt)
 {
     // The outages' 401 arrives first; the summary's 500 is still the answer.

@@ -27,8 +27,13 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }
 
-// The threads that read answers, two for the two reads of a refresh. They never expire: a thread
-// that ends 30 s after its last read, as Qt's own pool lets it, wakes the idle process between polls.
+// Answers up to this size are read where they arrive, on the main thread, in well under a
+// millisecond; the answers of a poll are this small unless an organization has hundreds of outages.
+constexpr qsizetype largeAnswerBytes = 64 * 1024;
+
+// The threads that read larger answers, two for the two reads of a refresh; made at the first large
+// answer. They never expire: a thread that ends 30 s after its last read, as Qt's own pool lets it,
+// wakes the idle process between polls.
 class ReadingPool final : public QThreadPool
 {
 public:
@@ -45,20 +50,29 @@ QThreadPool &readers()
     return pool;
 }
 
-// Reads a body off the main thread; the record, or none when it cannot be read.
 template <typename Record, typename Reader>
-QCoro::Task<Record> readOffThread(QByteArray body, Reader reader)
+std::optional<Record> readOrNone(const QByteArray &body, const Reader &reader)
 {
-    // Every awaited value is named: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::optional<Record>> reading =
-        QtConcurrent::run(&readers(), [body = std::move(body), reader]() {
-            try {
-                return std::optional<Record>(reader(body));
-            } catch (const json::ReadFailure &) {
-                return std::optional<Record>();
-            }
-        });
-    std::optional<Record> record = co_await reading;
+    try {
+        return reader(body);
+    } catch (const json::ReadFailure &) {
+        return std::nullopt;
+    }
+}
+
+// The record a body holds: a large body is read off the main thread.
+template <typename Record, typename Reader>
+QCoro::Task<Record> readAnswer(QByteArray body, Reader reader)
+{
+    std::optional<Record> record;
+    if (body.size() <= largeAnswerBytes) {
+        record = readOrNone<Record>(body, reader);
+    } else {
+        // Every awaited value is named: GCC 12 destroys temporaries of a co_await expression twice.
+        QFuture<std::optional<Record>> reading = QtConcurrent::run(
+            &readers(), [body = std::move(body), reader] { return readOrNone<Record>(body, reader); });
+        record = co_await reading;
+    }
     if (!record)
         throw APIError::unavailable;
     co_return std::move(*record);
@@ -148,7 +162,7 @@ QCoro::Task<Record> API::get(QString path, QUrlQuery query, Reader reader, std::
     Request request{QByteArrayLiteral("GET"), url(path.split(u'/'), query)};
     QCoro::Task<QByteArray> sending = send(std::move(request), stop);
     QByteArray body = co_await sending;
-    QCoro::Task<Record> reading = readOffThread<Record>(std::move(body), reader);
+    QCoro::Task<Record> reading = readAnswer<Record>(std::move(body), reader);
     co_return co_await reading;
 }
 
@@ -193,7 +207,7 @@ QCoro::Task<QString> API::registerDevice(DeviceRegistration registration, std::s
                     registration.toJson(), QByteArrayLiteral("application/json")};
     QCoro::Task<QByteArray> sending = send(std::move(request), stop);
     QByteArray body = co_await sending;
-    QCoro::Task<QString> reading = readOffThread<QString>(std::move(body), json::readDeviceAnswer);
+    QCoro::Task<QString> reading = readAnswer<QString>(std::move(body), json::readDeviceAnswer);
     co_return co_await reading;
 }
 

@@ -20,7 +20,8 @@ namespace korvane {
 
 // Client of the monitoring service's REST API. Every call throws exactly one APIError on failure and
 // returns only after every transfer it started has ended; a stop request aborts those transfers.
-// Calls are made from the thread that owns the session; answers are read on its own two threads.
+// Calls are made from the thread that owns the session, which reads the answers too, but for large
+// ones: those are read on the API's own two threads.
 class API
 {
 public:
