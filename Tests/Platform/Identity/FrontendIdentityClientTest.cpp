@@ -455,6 +455,22 @@ TEST_F(FrontendIdentityClientTest, aRefusalForASessionTheServiceStillListsIsAnEr
     EXPECT_TRUE(client->sessionId());
 }
 
+// The client token is a long-lived secret: a redirect to another origin is refused before anything
+// reaches it, and the call fails without ending the session.
+TEST_F(FrontendIdentityClientTest, aRedirectElsewhereCarriesNoClientToken)
+{
+    start();
+    signIn();
+    FakeService elsewhere;
+    elsewhere.setFallback([](const FakeService::Request &) { return FakeService::Answer{200, "{}"}; });
+    const QString tokens = QStringLiteral("/v1/client/sessions/%1/tokens").arg(*client->sessionId());
+    service.http().answer("POST", tokens, {307, {}, {{"Location", elsewhere.url(tokens).toEncoded()}}});
+
+    EXPECT_TRUE(run(client->sessionToken({})).otherError);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_TRUE(client->sessionId());
+}
+
 TEST_F(FrontendIdentityClientTest, aKeyThatDoesNotParseLeavesEveryoneSignedOut)
 {
     start();
