@@ -38,6 +38,8 @@ public:
     // Closes the open panel, or builds a new one, in the user's first preferred language, and opens
     // it under the anchor: the icon's geometry, or the cursor when the host tells none.
     void togglePanel(const QRect &anchor);
+    // Opens the panel where a click that tells no geometry would, or brings forward the open one.
+    void showPanel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,6 +11,7 @@ class LoginItem;
 class MotionPreference;
 class PushMessaging;
 class RemoteNotifications;
+class ReopenRequests;
 class SettingsStore;
 class TrayHost;
 class UrlOpener;
@@ -34,6 +35,7 @@ struct Ports
     PushMessaging *pushMessaging = nullptr;
     LoginItem *loginItem = nullptr;
     TrayHost *trayHost = nullptr;
+    ReopenRequests *reopen = nullptr;
 };
 
 } // namespace korvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ports.h"
+#include "Platform/ReopenRequests.h"
 #include "Support/Await.h"
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
@@ -52,6 +53,7 @@ struct FakePlatform
     FakeUserNotifications notifications;
     FakeRemoteNotifications remoteNotifications;
     FakePushMessaging pushMessaging;
+    platform::ReopenRequests reopen;
 
     platform::Ports ports()
     {
@@ -67,7 +69,8 @@ struct FakePlatform
                                .remoteNotifications = &remoteNotifications,
                                .pushMessaging = &pushMessaging,
                                .loginItem = &loginItem,
-                               .trayHost = &trayHost};
+                               .trayHost = &trayHost,
+                               .reopen = &reopen};
     }
 };
 

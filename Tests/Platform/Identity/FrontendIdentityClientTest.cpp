@@ -168,7 +168,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
 
     // The callback comes back the way the desktop brings it: through a second start of the application.
     const QTemporaryDir runtime;
-    CallbackRelay running(runtime.filePath(QStringLiteral("relay")));
+    CallbackRelay running(runtime.filePath(QStringLiteral("relay")), clock);
     ASSERT_TRUE(running.listen());
     QObject::connect(&running, &CallbackRelay::received, client.get(),
                      &FrontendIdentityClient::handleCallback);
@@ -177,7 +177,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
     EXPECT_EQ(browser.opened[0].scheme(), QStringLiteral("http"));
     const QUrl callback = browser.signIn(browser.opened[0], QStringLiteral("user_ada"));
     EXPECT_EQ(callback.scheme(), QStringLiteral("com.korvane.korvanebar"));
-    ASSERT_TRUE(CallbackRelay(runtime.filePath(QStringLiteral("relay"))).forwardToRunningInstance(callback));
+    ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(runtime.filePath(QStringLiteral("relay")), callback));
     ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
     ASSERT_TRUE(signingIn->succeeded());
 
