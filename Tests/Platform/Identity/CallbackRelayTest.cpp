@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -105,6 +106,13 @@ private:
 class CallbackRelayTest : public ::testing::Test
 {
 protected:
+    // The waits of a relay that is gone end on the event loop.
+    void TearDown() override
+    {
+        clock.advance(std::chrono::hours(1));
+        EXPECT_TRUE(waitUntil([this] { return clock.sleeperCount() == 0; }));
+    }
+
     QString path() const { return folder.filePath(QStringLiteral("relay")); }
 
     QTemporaryDir folder;
@@ -186,17 +194,22 @@ TEST_F(CallbackRelayTest, outOfDescriptorsItKeepsListeningAndTakesTheCallbackLat
     CallbackRelay running(path(), clock);
     ASSERT_TRUE(running.listen());
     QSignalSpy received(&running, &CallbackRelay::received);
+    // The calls made in the shortage, once with descriptors to spare: the undefined-behaviour
+    // sanitizer checks the first member call on each type with a pipe, which it could not open then.
+    ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(path(), callback));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1 && clock.sleeperCount() == 0; }));
+    QSocketNotifier(QSocketNotifier::Read).setEnabled(false);
     {
         DescriptorShortage shortage;
         ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(path(), callback));
         shortage.takeTheRest();
         ASSERT_TRUE(waitUntil([&] { return clock.sleeperCount() == 1; })) << "no pause after a failed accept";
-        EXPECT_TRUE(received.isEmpty());
+        EXPECT_EQ(received.size(), 1);
     }
     EXPECT_TRUE(QFile::exists(path()));
 
     clock.advance(CallbackRelay::acceptPause);
-    EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return received.size() == 2; }));
 }
 
 // Where another user could reach the socket, neither end takes the other for an instance of its own.
