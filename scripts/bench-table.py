@@ -1,7 +1,7 @@
 """Prints the benchmark table from the benchmark programs' JSON files; exits 1 when a figure misses.
 
 Its folder holds reading.json, refresh.json and panel.json (Google Benchmark) and idle.json
-(scripts/bench-idle.py)."""
+(scripts/bench-idle.py) and start.json (scripts/bench-start.py)."""
 
 import json
 import pathlib
@@ -72,8 +72,17 @@ def rows(folder):
     ]
 
 
+def start_rows(folder):
+    """Start to icon visible against the bare tray program, under each kind of tray."""
+    start = json.loads(pathlib.Path(f"{folder}/start.json").read_text())
+    trays = {"xembed": "Xvfb + trayer (XEmbed)", "statusNotifierItem": "a StatusNotifierItem tray (stand-in)"}
+    return [(f"start to icon visible, {shown}: korvane-bar / bare tray (median of {len(start[tray]['runs']['bare'])})",
+             start[tray]["application"] / start[tray]["bare"], 2, "{:.2f}",
+             f'{start[tray]["application"]:.0f} ms / {start[tray]["bare"]:.0f} ms') for tray, shown in trays.items()]
+
+
 def main(folder):
-    table = rows(folder)
+    table = rows(folder) + start_rows(folder)
     width = max(len(figure) for figure, *_ in table)
     failed = False
     print(f'{"figure":<{width}} {"value":>9} {"target":>9}  verdict  measured')

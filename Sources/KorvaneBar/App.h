@@ -8,14 +8,22 @@
 
 #include <QObject>
 #include <QRect>
-#include <QSystemTrayIcon>
 
 #include <memory>
 
 class QApplication;
 class QProcessEnvironment;
 
+namespace korvane::platform {
+class TrayIcon;
+}
+
 namespace korvane::bar {
+
+// How the panel's window can be shown. Where the application may place its windows (X11, also
+// XWayland) the panel is a popup at the icon; on a Wayland session without XWayland the compositor
+// places every window, so it opens as an ordinary window there.
+enum class PanelWindow { popupAtIcon, ordinaryWindow };
 
 // The application: its delegate, its one model, the tray icon that shows the model's icon state,
 // and the panel that a click on the icon opens under it.
@@ -25,18 +33,20 @@ class KorvaneBarApp final : public QObject
 
 public:
     // The ports outlive the application; the environment is read here and not kept.
-    KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment);
+    KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment,
+                  PanelWindow panelWindow = PanelWindow::popupAtIcon);
     ~KorvaneBarApp() override;
 
     StateModel &model() { return m_model; }
     AppDelegate &delegate() { return m_delegate; }
     // None until a tray host is there.
-    QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
+    platform::TrayIcon *trayIcon() const { return m_trayIcon.get(); }
     // None while no panel is open.
     Panel *panel() const { return m_panel.get(); }
 
     // Closes the open panel, or builds a new one, in the user's first preferred language, and opens
-    // it under the anchor: the icon's geometry, or the cursor when the host tells none.
+    // it at the anchor (where the tray says the click was, or the icon's geometry), or at the cursor
+    // when the anchor is empty.
     void togglePanel(const QRect &anchor);
     // Opens the panel where a click that tells no geometry would, or brings forward the open one.
     void showPanel();
@@ -48,13 +58,15 @@ private:
     void makeTrayIcon();
     void showIcon();
     void placePanel();
+    bool closesPanel(const QEvent *event) const;
     PanelEnvironment panelEnvironment();
 
     const platform::Ports m_ports;
     // Made before the model, as the start-up order asks.
     AppDelegate m_delegate;
     StateModel m_model;
-    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    const PanelWindow m_panelWindow;
+    std::unique_ptr<platform::TrayIcon> m_trayIcon;
     std::unique_ptr<Panel> m_panel;
     QRect m_anchor;
 };

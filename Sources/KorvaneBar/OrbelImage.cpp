@@ -14,6 +14,8 @@ namespace {
 // The drawing is designed in a 24 × 24 square with y pointing down, centred on (12, 12).
 constexpr qreal designSize = 24;
 constexpr qreal outlineWidth = 1.7;
+// Along each side of the stroke: enough to trace the eye on a bar of the stroke's own tone.
+constexpr qreal edgeWidth = 0.6;
 constexpr QRectF iris{8.6, 8.6, 6.8, 6.8};
 constexpr QRectF glint{12.3, 10.1, 1.6, 1.6};
 constexpr std::array<int, 4> iconSizes{22, 32, 48, 64};
@@ -36,25 +38,34 @@ QColor irisColour(OrbelState state)
 
 } // namespace
 
-QPixmap make(OrbelState state, qreal lid, const QColor &outline, int logicalSize, qreal devicePixelRatio)
+Outline outlineFor(platform::BarTone bar)
+{
+    const QColor light(0xF2, 0xF2, 0xF2);
+    const QColor dark(0x1A, 0x1A, 0x1A);
+    if (bar == platform::BarTone::light)
+        return {.stroke = dark, .edge = light};
+    return {.stroke = light, .edge = dark};
+}
+
+QPixmap make(OrbelState state, qreal lid, platform::BarTone bar, int logicalSize, qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(logicalSize, logicalSize) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    draw(painter, state, lid, QRectF(0, 0, logicalSize, logicalSize), outline);
+    draw(painter, state, lid, QRectF(0, 0, logicalSize, logicalSize), outlineFor(bar));
     return pixmap;
 }
 
-QIcon icon(OrbelState state, qreal lid, const QColor &outline, qreal devicePixelRatio)
+QIcon icon(OrbelState state, qreal lid, platform::BarTone bar, qreal devicePixelRatio)
 {
     QIcon result;
     for (const int size : iconSizes)
-        result.addPixmap(make(state, lid, outline, size, devicePixelRatio));
+        result.addPixmap(make(state, lid, bar, size, devicePixelRatio));
     return result;
 }
 
-void draw(QPainter &painter, OrbelState state, qreal lid, const QRectF &in, const QColor &outline)
+void draw(QPainter &painter, OrbelState state, qreal lid, const QRectF &in, const Outline &outline)
 {
     // Strokes are squeezed along with everything else, so the pen is deliberately not cosmetic.
     const QTransform toDesign =
@@ -64,8 +75,11 @@ void draw(QPainter &painter, OrbelState state, qreal lid, const QRectF &in, cons
     painter.setTransform(toDesign, true);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    painter.setPen(QPen(outline, outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(
+        QPen(outline.edge, outlineWidth + 2 * edgeWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.drawPath(almond());
+    painter.setPen(QPen(outline.stroke, outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     painter.drawPath(almond());
 
     painter.setPen(Qt::NoPen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Orbel.h"
+#include "Platform/DesktopAppearance.h"
 
 #include <QColor>
 #include <QIcon>
@@ -17,16 +18,30 @@ namespace korvane::bar::OrbelImage {
 // The tray icon's tooltip and accessible name, the same in every state and language.
 inline constexpr QStringView accessibleDescription = u"Korvane";
 
-// A square image of the given logical size, rendered for the device pixel ratio so it stays sharp.
-// The outline colour is the palette's window-text colour, so it follows light and dark panels.
-QPixmap make(OrbelState state, qreal lid, const QColor &outline, int logicalSize = 22,
+// The outline's colours: its stroke, and a thin edge in the other tone along both sides of the
+// stroke, which keeps the eye readable on a bar of the tone it was not drawn for.
+struct Outline
+{
+    QColor stroke;
+    QColor edge;
+
+    friend bool operator==(const Outline &, const Outline &) = default;
+};
+
+// Light on a dark bar, dark on a light one. A bar of unknown tone is taken for a dark one, as most
+// desktops' bars are; the edge carries the eye on a light bar.
+Outline outlineFor(platform::BarTone bar);
+
+// A square image of the given logical size for the bar the icon sits on, rendered for the device
+// pixel ratio so it stays sharp.
+QPixmap make(OrbelState state, qreal lid, platform::BarTone bar, int logicalSize = 22,
              qreal devicePixelRatio = 1.0);
 
 // Real 22, 32, 48 and 64 px images: the StatusNotifierItem host does not scale them.
-QIcon icon(OrbelState state, qreal lid, const QColor &outline, qreal devicePixelRatio = 1.0);
+QIcon icon(OrbelState state, qreal lid, platform::BarTone bar, qreal devicePixelRatio = 1.0);
 
 // Draws into the rectangle. The painter keeps the transform, pen and brush set here: its owner saves
 // and restores its state when it needs to.
-void draw(QPainter &painter, OrbelState state, qreal lid, const QRectF &in, const QColor &outline);
+void draw(QPainter &painter, OrbelState state, qreal lid, const QRectF &in, const Outline &outline);
 
 } // namespace korvane::bar::OrbelImage

@@ -2,13 +2,21 @@
 #include "Platform/JournalLog.h"
 #include "Platform/LinuxApplicationInfo.h"
 #include "Platform/LinuxPlatform.h"
+#include "WindowPlatform.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
 
 int main(int argc, char **argv)
 {
+    const QByteArray qtPlatform = korvane::bar::preferredQtPlatform(QProcessEnvironment::systemEnvironment(),
+                                                                    QByteArrayList(argv, argv + argc));
+    if (!qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", qtPlatform);
     QApplication application(argc, argv);
+    // Only for this process: a browser opened for the sign-in takes the display of its own choice.
+    if (!qtPlatform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
     korvane::platform::installJournalLog(korvane::platform::LinuxApplicationInfo().bundleId());
     if (korvane::platform::LinuxPlatform::handOverToRunningInstance(QCoreApplication::arguments()))
         return 0;

@@ -6,17 +6,21 @@
 #include "Platform/Identity/FrontendIdentityClient.h"
 #include "Platform/KeychainSecretStore.h"
 #include "Platform/LinuxApplicationInfo.h"
+#include "Platform/LinuxDesktopAppearance.h"
 #include "Platform/LinuxSettingsStore.h"
+#include "Platform/LinuxTrayHost.h"
 #include "Platform/LogindWakeMonitor.h"
 #include "Platform/PortalMotionPreference.h"
-#include "Platform/StatusNotifierTrayHost.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UnavailablePushMessaging.h"
 #include "Platform/UnavailableRemoteNotifications.h"
+#include "Platform/XcbTrayManagerWatch.h"
+#include "Platform/XEmbedTrayColours.h"
 #include "Platform/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 
 namespace korvane::platform {
@@ -33,7 +37,15 @@ LinuxPlatform::LinuxPlatform()
     , m_loginItem(std::make_unique<XdgAutostartLoginItem>(m_application->bundleId(),
                                                           QCoreApplication::applicationFilePath(),
                                                           XdgAutostartLoginItem::defaultConfigHome()))
-    , m_trayHost(std::make_unique<StatusNotifierTrayHost>(QDBusConnection::sessionBus(), *m_clock))
+    // Qt's XEmbed icon exists only on its X11 platform.
+    , m_xembedTray(QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? std::make_unique<XcbTrayManagerWatch>()
+                       : nullptr)
+    , m_trayHost(std::make_unique<LinuxTrayHost>(QDBusConnection::sessionBus(), m_xembedTray.get(), *m_clock,
+                                                 m_application->bundleId()))
+    , m_trayColours(std::make_unique<XEmbedTrayColours>())
+    , m_appearance(std::make_unique<LinuxDesktopAppearance>(QDBusConnection::sessionBus(),
+                                                            qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
     , m_notifications(std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
                                                                  m_application->bundleId()))
     , m_remoteNotifications(std::make_unique<UnavailableRemoteNotifications>())
@@ -44,6 +56,9 @@ LinuxPlatform::LinuxPlatform()
     , m_callbacks(
           std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId()), *m_clock))
 {
+    const auto takeTrayColours = [this] { m_appearance->setTrayIconColour(m_trayColours->iconColour()); };
+    takeTrayColours();
+    QObject::connect(m_trayColours.get(), &XEmbedTrayColours::changed, m_appearance.get(), takeTrayColours);
     QObject::connect(m_callbacks.get(), &CallbackRelay::received, m_identity.get(),
                      &FrontendIdentityClient::handleCallback);
     if (!m_callbacks->listen())
@@ -64,6 +79,7 @@ Ports LinuxPlatform::ports() const
     ports.motion = m_motion.get();
     ports.loginItem = m_loginItem.get();
     ports.trayHost = m_trayHost.get();
+    ports.appearance = m_appearance.get();
     ports.notifications = m_notifications.get();
     ports.remoteNotifications = m_remoteNotifications.get();
     ports.pushMessaging = m_pushMessaging.get();

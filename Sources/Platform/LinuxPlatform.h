@@ -14,13 +14,16 @@ class FreedesktopNotifications;
 class FrontendIdentityClient;
 class KeychainSecretStore;
 class LinuxApplicationInfo;
+class LinuxDesktopAppearance;
 class LinuxSettingsStore;
+class LinuxTrayHost;
 class LogindWakeMonitor;
 class PortalMotionPreference;
-class StatusNotifierTrayHost;
 class SystemClock;
 class UnavailablePushMessaging;
 class UnavailableRemoteNotifications;
+class XcbTrayManagerWatch;
+class XEmbedTrayColours;
 class XdgAutostartLoginItem;
 
 // Owns the Linux adapters and hands them out as ports. It also owns the relay that keeps one instance
@@ -49,7 +52,10 @@ private:
     std::unique_ptr<LogindWakeMonitor> m_wake;
     std::unique_ptr<PortalMotionPreference> m_motion;
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
-    std::unique_ptr<StatusNotifierTrayHost> m_trayHost;
+    std::unique_ptr<XcbTrayManagerWatch> m_xembedTray;
+    std::unique_ptr<LinuxTrayHost> m_trayHost;
+    std::unique_ptr<XEmbedTrayColours> m_trayColours;
+    std::unique_ptr<LinuxDesktopAppearance> m_appearance;
     std::unique_ptr<FreedesktopNotifications> m_notifications;
     std::unique_ptr<UnavailableRemoteNotifications> m_remoteNotifications;
     std::unique_ptr<UnavailablePushMessaging> m_pushMessaging;

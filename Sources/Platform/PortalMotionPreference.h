@@ -3,18 +3,12 @@
 #include "Platform/MotionPreference.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QObject>
 
 #include <array>
 #include <optional>
 
-class QVariant;
-
 namespace korvane::platform {
-
-class DBusNameOwner;
 
 // Reads the desktop's wish for less motion through the settings portal, and follows its changes.
 // The first of these that the portal knows decides: the appearance's "reduced-motion", GNOME's
@@ -29,14 +23,7 @@ public:
 
     bool reduceMotion() const override;
 
-private Q_SLOTS:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value,
-                        const QDBusMessage &message);
-
 private:
-    void take(std::size_t source, const QVariant &value);
-
-    DBusNameOwner *m_portal = nullptr;
     // Each source's verdict, in order of precedence; none while the portal has not told it.
     std::array<std::optional<bool>, 3> m_reduce;
 };

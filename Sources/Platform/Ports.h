@@ -6,6 +6,7 @@ namespace korvane::platform {
 
 class ApplicationInfo;
 class Clock;
+class DesktopAppearance;
 class IdentityClient;
 class LoginItem;
 class MotionPreference;
@@ -35,6 +36,7 @@ struct Ports
     PushMessaging *pushMessaging = nullptr;
     LoginItem *loginItem = nullptr;
     TrayHost *trayHost = nullptr;
+    DesktopAppearance *appearance = nullptr;
     ReopenRequests *reopen = nullptr;
 };
 

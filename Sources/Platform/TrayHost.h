@@ -2,10 +2,13 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace korvane::platform {
 
-// Tells when a tray icon may be made. Qt chooses between a StatusNotifierItem and an XEmbed icon
-// once per process, when the first icon is made, so the icon must wait until that choice is right.
+class TrayIcon;
+
+// Tells when a tray is there to show an icon, and makes the icon of the kind that tray takes.
 class TrayHost : public QObject
 {
     Q_OBJECT
@@ -15,6 +18,8 @@ public:
 
     // Starts watching; ready() follows once, possibly before this returns.
     virtual void watch() = 0;
+    // After ready(): a new icon for the tray that is there, not shown yet.
+    virtual std::unique_ptr<TrayIcon> makeIcon() = 0;
 
 Q_SIGNALS:
     void ready();

@@ -1,13 +1,11 @@
 #include "Platform/PortalMotionPreference.h"
 
 #include "Support/Await.h"
+#include "Support/FakeSettingsPortal.h"
 #include "Support/LogCapture.h"
 #include "Support/PrivateBus.h"
 
 #include <QCoreApplication>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QList>
 
 #include <gtest/gtest.h>
@@ -18,89 +16,29 @@ using namespace korvane::testing;
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-
-struct Setting
-{
-    QString group;
-    QString key;
-    QVariant value;
-};
-
-Setting reducedMotion(uint value)
+PortalSetting reducedMotion(uint value)
 {
     return {QStringLiteral("org.freedesktop.appearance"), QStringLiteral("reduced-motion"), value};
 }
 
-Setting enableAnimations(bool value)
+PortalSetting enableAnimations(bool value)
 {
     return {QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), value};
 }
 
-Setting animationDurationFactor(const QVariant &value)
+PortalSetting animationDurationFactor(const QVariant &value)
 {
     return {QStringLiteral("org.kde.kdeglobals.KDE"), QStringLiteral("AnimationDurationFactor"), value};
 }
 
-// The settings portal's Read as a real portal answers it: the value inside a second variant, and
-// NotFound for a setting it does not know.
-class FakeSettingsPortal : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    QList<Setting> settings;
-    int answered = 0;
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &group, const QString &key)
-    {
-        ++answered;
-        for (const Setting &setting : std::as_const(settings)) {
-            if (setting.group == group && setting.key == key)
-                return QDBusVariant(QVariant::fromValue(QDBusVariant(setting.value)));
-        }
-        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                       QStringLiteral("no such setting"));
-        return {};
-    }
-};
-
-void settingChanged(const QDBusConnection &sender, const Setting &setting)
-{
-    QDBusMessage signal =
-        QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-    signal << setting.group << setting.key << QVariant::fromValue(QDBusVariant(setting.value));
-    ASSERT_TRUE(sender.send(signal));
-}
-
-class PortalMotionPreferenceTest : public ::testing::Test
+class PortalMotionPreferenceTest : public ::testing::Test, protected PortalBus
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(portal.registerObject(portalPath, &fake, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(portal.registerService(portalService));
-    }
-
     // A new preference, once it has heard every answer of the portal holding these settings.
-    std::unique_ptr<PortalMotionPreference> started(const QList<Setting> &settings)
+    std::unique_ptr<PortalMotionPreference> started(const QList<PortalSetting> &settings)
     {
-        fake.settings = settings;
-        fake.answered = 0;
-        auto preference = std::make_unique<PortalMotionPreference>(application);
-        EXPECT_TRUE(waitUntil([this] { return fake.answered == 3; }));
-        EXPECT_TRUE(bus.flush(portal, application));
-        return preference;
+        return PortalBus::started<PortalMotionPreference>(settings, 3);
     }
-
-    PrivateBus bus;
-    QDBusConnection application = bus.connect();
-    QDBusConnection portal = bus.connect();
-    FakeSettingsPortal fake;
 };
 
 } // namespace
@@ -110,7 +48,7 @@ TEST_F(PortalMotionPreferenceTest, theFirstSettingThePortalKnowsDecides)
     struct Case
     {
         const char *what;
-        QList<Setting> settings;
+        QList<PortalSetting> settings;
         bool reduce;
     };
     const Case cases[] = {
@@ -137,21 +75,17 @@ TEST_F(PortalMotionPreferenceTest, followsThePortalsChangesOnly)
 {
     const auto preference = started({reducedMotion(0)});
 
-    settingChanged(portal, enableAnimations(false));
-    ASSERT_TRUE(bus.flush(portal, application));
+    announce(enableAnimations(false));
     EXPECT_FALSE(preference->reduceMotion()) << "appearance still outranks GNOME";
 
     const QDBusConnection impostor = bus.connect();
-    settingChanged(impostor, reducedMotion(1));
-    ASSERT_TRUE(bus.flush(impostor, application));
+    announceFrom(impostor, reducedMotion(1));
     EXPECT_FALSE(preference->reduceMotion()) << "a change from a connection that is not the portal";
 
-    settingChanged(portal, reducedMotion(1));
-    ASSERT_TRUE(bus.flush(portal, application));
+    announce(reducedMotion(1));
     EXPECT_TRUE(preference->reduceMotion());
 
-    settingChanged(portal, reducedMotion(0));
-    ASSERT_TRUE(bus.flush(portal, application));
+    announce(reducedMotion(0));
     EXPECT_FALSE(preference->reduceMotion());
 }
 
@@ -177,5 +111,3 @@ TEST(PortalMotionPreferenceWithoutBus, reducesNothingAndStaysQuiet)
         EXPECT_TRUE(LogCapture::messages().isEmpty()) << LogCapture::messages().join(u'\n').toStdString();
     }
 }
-
-#include "PortalMotionPreferenceTest.moc"

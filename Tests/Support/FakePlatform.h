@@ -5,6 +5,7 @@
 #include "Support/Await.h"
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
+#include "Support/FakeDesktopAppearance.h"
 #include "Support/FakeIdentityClient.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeMotionPreference.h"
@@ -50,6 +51,7 @@ struct FakePlatform
     FakeIdentityClient identity;
     FakeLoginItem loginItem;
     FakeTrayHost trayHost;
+    FakeDesktopAppearance appearance;
     FakeUserNotifications notifications;
     FakeRemoteNotifications remoteNotifications;
     FakePushMessaging pushMessaging;
@@ -70,6 +72,7 @@ struct FakePlatform
                                .pushMessaging = &pushMessaging,
                                .loginItem = &loginItem,
                                .trayHost = &trayHost,
+                               .appearance = &appearance,
                                .reopen = &reopen};
     }
 };

@@ -61,9 +61,9 @@ Footer::Footer(const PanelEnvironment &environment, const Copy &copy, QWidget *p
     , m_copy(copy)
     , m_overview(new LinkButton(copy.open(), this))
     , m_organizations(new PullDownButton(this))
-    , m_notifications(new QCheckBox(copy.pushToggle(), this))
+    , m_notifications(style::makeCheckBox(copy.pushToggle(), this))
     , m_pushNote(style::makeLabel({}, style::captionFont(), style::Tone::secondary, style::Wrap::wraps, this))
-    , m_launchAtLogin(new QCheckBox(copy.launchAtLogin(), this))
+    , m_launchAtLogin(style::makeCheckBox(copy.launchAtLogin(), this))
     , m_signOut(new LinkButton(copy.signOut(), this))
 {
     // Every text, title and label of the footer is in the caption font.

@@ -1,5 +1,7 @@
 #include "Panel/LinkButton.h"
 
+#include "Panel/Style.h"
+
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -12,13 +14,22 @@ LinkButton::LinkButton(const QString &title, QWidget *parent)
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QString LinkButton::shownTitle() const
+{
+    return style::elided(font(), m_title, width() - 2);
 }
 
 QSize LinkButton::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_title) + 2, metrics.height() + 2};
+    return {style::textWidth(font(), m_title) + 2, fontMetrics().height() + 2};
+}
+
+QSize LinkButton::minimumSizeHint() const
+{
+    return {style::textWidth(font(), QString(QChar(0x2026))) + 2, fontMetrics().height() + 2};
 }
 
 void LinkButton::paintEvent(QPaintEvent *)
@@ -28,7 +39,7 @@ void LinkButton::paintEvent(QPaintEvent *)
     font.setUnderline(m_hovering || isDown());
     painter.setFont(font);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Link));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -48,6 +59,12 @@ void LinkButton::leaveEvent(QEvent *event)
     m_hovering = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void LinkButton::resizeEvent(QResizeEvent *event)
+{
+    style::tellWholeTextWhenElided(*this, m_title, shownTitle());
+    QAbstractButton::resizeEvent(event);
 }
 
 } // namespace korvane::bar

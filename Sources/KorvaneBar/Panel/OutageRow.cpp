@@ -30,7 +30,7 @@ OutageRow::Layout OutageRow::layout(const QRect &row) const
     const QFontMetrics name(QApplication::font());
     const QFontMetrics caption(style::captionFont());
     const int pairTop = row.top() + (row.height() - (name.height() + lineSpacing + caption.height())) / 2;
-    const int timeWidth = caption.horizontalAdvance(m_time);
+    const int timeWidth = style::textWidth(style::captionFont(), m_time);
     const int timeLeft = row.right() + 1 - padding - timeWidth;
     const int textWidth = std::max(timeLeft - gap - (row.left() + padding), 0);
     return Layout{

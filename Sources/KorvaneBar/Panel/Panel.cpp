@@ -5,10 +5,14 @@
 #include "Panel/OrganizationList.h"
 #include "Panel/SignIn.h"
 #include "Panel/Status.h"
+#include "Panel/Style.h"
+#include "Platform/DesktopAppearance.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -51,13 +55,26 @@ Panel::Panel(const PanelEnvironment &environment, const Copy &copy, QWidget *par
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    // Room for the edge.
+    m_column->setContentsMargins(1, 1, 1, 1);
     m_column->setSpacing(0);
     m_column->addWidget(divider);
     m_column->addWidget(m_footer);
     connect(environment.model, &StateModel::phaseChanged, this, &Panel::rebuild);
+    if (environment.appearance)
+        connect(environment.appearance, &platform::DesktopAppearance::changed, this, &Panel::takeLinkColor);
+    takeLinkColor();
     rebuild();
     fitHeight();
+}
+
+void Panel::takeLinkColor()
+{
+    QPalette linked = palette();
+    const std::optional<QColor> accent =
+        m_environment.appearance ? m_environment.appearance->accentColor() : std::nullopt;
+    linked.setColor(QPalette::Link, style::linkColor(QApplication::palette(this), accent));
+    setPalette(linked);
 }
 
 void Panel::rebuild()
@@ -104,7 +121,16 @@ bool Panel::event(QEvent *event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::LayoutRequest)
         fitHeight();
+    else if (event->type() == QEvent::ApplicationPaletteChange)
+        takeLinkColor();
     return handled;
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // Wrapped texts need the width to tell their height, which a plain size hint does not ask.

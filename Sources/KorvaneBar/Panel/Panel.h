@@ -13,8 +13,10 @@ namespace korvane::bar {
 class Footer;
 
 // The panel under the tray icon: the view of the current phase, a divider and the footer, in a
-// frameless popup 320 pixels wide whose height follows its content. It keeps the text set it was
-// built with; only a change of phase rebuilds it.
+// frameless popup 320 pixels wide whose height follows its content, inside a one-pixel edge in the
+// palette's mid colour that sets it off from the windows behind it. Its links take the palette's
+// link colour or the desktop's accent. It keeps the text set it was built with; only a change of
+// phase rebuilds it.
 class Panel final : public QWidget
 {
     Q_OBJECT
@@ -31,9 +33,11 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
+    void takeLinkColor();
     QWidget *makePhaseView(const StateModel::Phase &phase);
     void fitHeight();
 

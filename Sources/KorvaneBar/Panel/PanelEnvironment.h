@@ -10,6 +10,7 @@ struct Outage;
 
 namespace korvane::platform {
 class ApplicationInfo;
+class DesktopAppearance;
 class LoginItem;
 class UrlOpener;
 } // namespace korvane::platform
@@ -26,6 +27,8 @@ struct PanelEnvironment
     platform::UrlOpener *urls = nullptr;
     platform::LoginItem *loginItem = nullptr;
     platform::ApplicationInfo *application = nullptr;
+    // The desktop's accent colour, for links.
+    platform::DesktopAppearance *appearance = nullptr;
     // Wall-clock time, for how long ago an outage began.
     std::function<QDateTime()> now;
     // Whether the push-messaging client was configured at launch.

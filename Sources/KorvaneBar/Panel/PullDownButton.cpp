@@ -1,5 +1,7 @@
 #include "Panel/PullDownButton.h"
 
+#include "Panel/Style.h"
+
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
@@ -11,7 +13,7 @@ PullDownButton::PullDownButton(QWidget *parent)
     , m_menu(new QMenu(this))
 {
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &PullDownButton::openMenu);
 }
 
@@ -21,8 +23,19 @@ void PullDownButton::setTitle(const QString &title)
         return;
     m_title = title;
     setAccessibleName(title);
+    style::tellWholeTextWhenElided(*this, m_title, shownTitle());
     updateGeometry();
     update();
+}
+
+QString PullDownButton::shownTitle() const
+{
+    return style::elided(font(), m_title, titleRect().width());
+}
+
+QRect PullDownButton::titleRect() const
+{
+    return rect().adjusted(1, 0, -(arrowSize() + 5), 0);
 }
 
 int PullDownButton::arrowSize() const
@@ -32,16 +45,20 @@ int PullDownButton::arrowSize() const
 
 QSize PullDownButton::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_title) + 4 + arrowSize() + 2, metrics.height() + 4};
+    return {style::textWidth(font(), m_title) + 4 + arrowSize() + 2, fontMetrics().height() + 4};
+}
+
+QSize PullDownButton::minimumSizeHint() const
+{
+    return {style::textWidth(font(), QString(QChar(0x2026))) + 4 + arrowSize() + 2,
+            fontMetrics().height() + 4};
 }
 
 void PullDownButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect textRect = rect().adjusted(1, 0, -(arrowSize() + 5), 0);
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+    painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
 
     QStyleOption arrow;
     arrow.initFrom(this);
@@ -52,6 +69,12 @@ void PullDownButton::paintEvent(QPaintEvent *)
         focus.initFrom(this);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
+}
+
+void PullDownButton::resizeEvent(QResizeEvent *event)
+{
+    style::tellWholeTextWhenElided(*this, m_title, shownTitle());
+    QAbstractButton::resizeEvent(event);
 }
 
 void PullDownButton::openMenu()

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
@@ -20,13 +21,16 @@ namespace {
 class AppTest : public ::testing::Test
 {
 protected:
-    KorvaneBarApp &start()
+    KorvaneBarApp &start(PanelWindow panelWindow = PanelWindow::popupAtIcon)
     {
-        app = std::make_unique<KorvaneBarApp>(platform.ports(), QProcessEnvironment());
+        app = std::make_unique<KorvaneBarApp>(platform.ports(), QProcessEnvironment(), panelWindow);
         return *app;
     }
 
-    static QRgb irisOf(const QSystemTrayIcon &icon) { return icon.icon().pixmap(64).toImage().pixel(32, 32); }
+    static QRgb irisOf(const platform::TrayIcon &icon)
+    {
+        return icon.icon().pixmap(64).toImage().pixel(32, 32);
+    }
 
     FakePlatform platform;
     std::unique_ptr<KorvaneBarApp> app;
@@ -43,9 +47,71 @@ TEST_F(AppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
     platform.trayHost.appear();
 
     ASSERT_NE(korvane.trayIcon(), nullptr);
+    EXPECT_EQ(korvane.trayIcon(), platform.trayHost.icon);
+    EXPECT_TRUE(platform.trayHost.icon->shown);
     EXPECT_EQ(korvane.trayIcon()->toolTip(), QStringLiteral("Korvane"));
     EXPECT_EQ(korvane.trayIcon()->icon().availableSizes(),
               (QList<QSize>{QSize(22, 22), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
+}
+
+TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScreen)
+{
+    KorvaneBarApp &korvane = start();
+    platform.trayHost.appear();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        QRect anchor;
+        bool below;
+    };
+    const Case cases[] = {
+        {"a point at the top right", {screen.right() - 24, screen.top() + 10, 1, 1}, true},
+        {"a point at the bottom right", {screen.right() - 24, screen.bottom() - 8, 1, 1}, false},
+        {"an icon's geometry at the top", {screen.left() + 100, screen.top(), 22, 22}, true},
+    };
+    for (const Case &each : cases) {
+        platform.trayHost.icon->click(each.anchor);
+        ASSERT_NE(korvane.panel(), nullptr) << each.name;
+        const QRect panel = korvane.panel()->geometry();
+        EXPECT_TRUE(screen.contains(panel)) << each.name;
+        if (each.below)
+            EXPECT_EQ(panel.top(), each.anchor.bottom() + 1) << each.name;
+        else
+            EXPECT_EQ(panel.bottom(), each.anchor.top() - 1) << each.name;
+        EXPECT_LE(panel.left(), each.anchor.left()) << each.name;
+        EXPECT_GE(panel.right(), each.anchor.right()) << each.name;
+
+        platform.trayHost.icon->click(each.anchor);
+        ASSERT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; })) << each.name;
+    }
+}
+
+TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
+{
+    KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
+    const std::pair<const char *, std::function<void(QWidget &)>> closings[] = {
+        {"Escape",
+         [](QWidget &panel) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&panel, &escape);
+         }},
+        {"a click elsewhere",
+         [](QWidget &panel) {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QCoreApplication::sendEvent(&panel, &deactivate);
+         }},
+    };
+    for (const auto &[name, close] : closings) {
+        korvane.togglePanel({0, 0, 22, 22});
+        ASSERT_NE(korvane.panel(), nullptr) << name;
+        EXPECT_EQ(korvane.panel()->windowType(), Qt::Window) << name;
+        EXPECT_EQ(korvane.panel()->windowTitle(), QStringLiteral("Korvane")) << name;
+
+        close(*korvane.panel());
+
+        EXPECT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; })) << name;
+    }
 }
 
 TEST_F(AppTest, theIconFollowsTheModelsIconState)
@@ -57,6 +123,18 @@ TEST_F(AppTest, theIconFollowsTheModelsIconState)
     ASSERT_TRUE(waitUntil([&] { return korvane.model().phase().kind() == Phase::Kind::signedOut; }));
 
     EXPECT_EQ(irisOf(*korvane.trayIcon()), style::stateColor(OrbelState::offline).rgb());
+}
+
+TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
+{
+    KorvaneBarApp &korvane = start();
+    platform.trayHost.appear();
+    // The middle of the upper lid's stroke in the 64-pixel image.
+    const auto upperLid = [&] { return korvane.trayIcon()->icon().pixmap(64).toImage().pixelColor(32, 14); };
+    for (const platform::BarTone tone : {platform::BarTone::light, platform::BarTone::dark}) {
+        platform.appearance.setBarTone(tone);
+        EXPECT_EQ(upperLid(), OrbelImage::outlineFor(tone).stroke) << int(tone);
+    }
 }
 
 TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)

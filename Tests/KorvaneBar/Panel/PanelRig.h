@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,6 +75,29 @@ inline QByteArray outagesJson(const QList<Outage> &list)
     return QJsonDocument(QJsonObject{{QStringLiteral("outages"), array}}).toJson(QJsonDocument::Compact);
 }
 
+// A dark palette as a desktop's dark theme hands it over, its own link colour included.
+inline QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1f, 0x23, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe8, 0xeb));
+    dark.setColor(QPalette::Base, QColor(0x16, 0x19, 0x1f));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x2b, 0x34));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe8, 0xeb));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0xa1, 0xab));
+    dark.setColor(QPalette::Button, QColor(0x2c, 0x31, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe8, 0xeb));
+    dark.setColor(QPalette::Highlight, QColor(0x3b, 0x82, 0xf6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x60, 0xa5, 0xfa));
+    dark.setColor(QPalette::Light, QColor(0x3a, 0x40, 0x4a));
+    dark.setColor(QPalette::Midlight, QColor(0x32, 0x37, 0x40));
+    dark.setColor(QPalette::Mid, QColor(0x28, 0x2c, 0x34));
+    dark.setColor(QPalette::Dark, QColor(0x12, 0x14, 0x18));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    return dark;
+}
+
 inline const OrganizationSummary allUp{.upMonitors = 5, .totalMonitors = 5};
 
 // A model over fake ports, driven into a phase through its service and identity client, and the
@@ -134,9 +158,10 @@ public:
         start();
         require(Phase::seatLocked());
     }
-    void live(const OrganizationState &state, const QList<Organization> &memberships = {acme})
+    void live(const OrganizationState &state, const QList<Organization> &memberships = {acme},
+              const Organization &active = acme)
     {
-        identity.signInAs(QStringLiteral("sess_1"), acme);
+        identity.signInAs(QStringLiteral("sess_1"), active);
         identity.memberships = memberships;
         answerState(state);
         start();
@@ -172,6 +197,7 @@ public:
                                      .urls = &platform.urls,
                                      .loginItem = &platform.loginItem,
                                      .application = &platform.application,
+                                     .appearance = &platform.appearance,
                                      .now = [this] { return now; },
                                      .pushConfigured = [this] { return pushConfigured; }};
     }

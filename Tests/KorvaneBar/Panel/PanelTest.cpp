@@ -192,28 +192,6 @@ void PrintTo(const PhaseCase &phaseCase, std::ostream *out)
     *out << phaseCase.name;
 }
 
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x1f, 0x23, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe8, 0xeb));
-    dark.setColor(QPalette::Base, QColor(0x16, 0x19, 0x1f));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x2b, 0x34));
-    dark.setColor(QPalette::Text, QColor(0xe6, 0xe8, 0xeb));
-    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0xa1, 0xab));
-    dark.setColor(QPalette::Button, QColor(0x2c, 0x31, 0x3a));
-    dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe8, 0xeb));
-    dark.setColor(QPalette::Highlight, QColor(0x3b, 0x82, 0xf6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::Link, QColor(0x60, 0xa5, 0xfa));
-    dark.setColor(QPalette::Light, QColor(0x3a, 0x40, 0x4a));
-    dark.setColor(QPalette::Midlight, QColor(0x32, 0x37, 0x40));
-    dark.setColor(QPalette::Mid, QColor(0x28, 0x2c, 0x34));
-    dark.setColor(QPalette::Dark, QColor(0x12, 0x14, 0x18));
-    dark.setColor(QPalette::Shadow, Qt::black);
-    return dark;
-}
-
 QString fileName(const char *caseName, const char *language, const char *palette)
 {
     QString name = QString::fromUtf8(caseName).replace(QStringLiteral(", "), QStringLiteral("-"));

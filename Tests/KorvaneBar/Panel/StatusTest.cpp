@@ -196,14 +196,13 @@ TEST(OutageRows, theLinesAreCentredTwoPixelsApartAndTheTimeCentredAtTheEnd)
     const OutageList &list = listOf(rig);
     const QRect row = list.rowRect(1);
     const OutageRow::Layout places = list.row(1).layout(row);
-    const QFontMetrics caption(style::captionFont());
 
     EXPECT_EQ(places.detail.top() - places.name.bottom() - 1, 2);
     EXPECT_LE(std::abs((places.name.top() - row.top()) - (row.bottom() - places.detail.bottom())), 1);
     EXPECT_LE(std::abs((places.time.top() - row.top()) - (row.bottom() - places.time.bottom())), 1);
     EXPECT_EQ(places.name.left(), row.left() + 12);
     EXPECT_EQ(places.time.right(), row.right() - 12);
-    EXPECT_EQ(places.time.width(), caption.horizontalAdvance(shown(list, 1).time));
+    EXPECT_EQ(places.time.width(), style::textWidth(style::captionFont(), shown(list, 1).time));
     EXPECT_EQ(places.time.left() - places.name.right() - 1, 16);
 }
 

@@ -1,0 +1,23 @@
+#include "WindowPlatform.h"
+
+#include "App.h"
+
+#include <QProcessEnvironment>
+
+namespace korvane::bar {
+
+QByteArray preferredQtPlatform(const QProcessEnvironment &environment, const QByteArrayList &arguments)
+{
+    const bool chosen = !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty() ||
+                        arguments.contains("-platform") || arguments.contains("--platform");
+    const bool bothDisplays = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
+                              !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    return !chosen && bothDisplays ? QByteArrayLiteral("xcb;wayland") : QByteArray();
+}
+
+PanelWindow panelWindowOn(QStringView platformName)
+{
+    return platformName.startsWith(u"wayland") ? PanelWindow::ordinaryWindow : PanelWindow::popupAtIcon;
+}
+
+} // namespace korvane::bar

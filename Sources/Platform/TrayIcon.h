@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+namespace korvane::platform {
+
+// The application's icon in the desktop's tray, whichever kind of tray shows it.
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Images of the sizes the tray may show (22, 32, 48 and 64 px); a tray that does not scale
+    // takes the one that fits.
+    virtual void setIcon(const QIcon &icon) = 0;
+    virtual QIcon icon() const = 0;
+    virtual void setToolTip(const QString &text) = 0;
+    virtual QString toolTip() const = 0;
+    // Puts the icon into the tray; before this the tray does not know it.
+    virtual void show() = 0;
+
+Q_SIGNALS:
+    // A click on the icon. The anchor is where the tray says it was, in screen coordinates: the
+    // click's point as a 1×1 rectangle, or the icon's geometry. Empty when the tray tells neither.
+    void activated(const QRect &anchor);
+};
+
+} // namespace korvane::platform
