@@ -1,5 +1,6 @@
-// Opening the panel over 100 open outages, beside a plain list of as many label rows as the floor;
-// and what an unchanged refresh costs the open panel and the tray icon, in rebuilds and redraws.
+// Opening the panel over 100, 3,000 and 20,000 open outages, beside a plain list of 100 label rows as
+// the floor; the same lists arriving while the panel is open; and what an unchanged refresh costs the
+// open panel and the tray icon, in rebuilds and redraws.
 
 #include "App.h"
 #include "KorvaneBar/Panel/PanelRig.h"
@@ -24,9 +25,14 @@ using namespace korvane::testing;
 namespace {
 
 constexpr int outageCount = 100;
-const OrganizationState hundredOutages{
-    OrganizationSummary{.upMonitors = 20, .downMonitors = outageCount, .totalMonitors = 20 + outageCount},
-    outages(outageCount)};
+
+OrganizationState withOutages(qsizetype count)
+{
+    return {OrganizationSummary{.upMonitors = 20, .downMonitors = count, .totalMonitors = 20 + count},
+            outages(count)};
+}
+
+const OrganizationState hundredOutages = withOutages(outageCount);
 
 // Times one opening: built, shown (which lays it out) and painted into a picture.
 template <typename Make>
@@ -47,7 +53,7 @@ void timeOpening(benchmark::State &state, Make make)
 void openPanel(benchmark::State &state)
 {
     PanelRig rig;
-    rig.live(hundredOutages);
+    rig.live(withOutages(state.range(0)));
     if (rig.model->phase() != Phase::live()) {
         state.SkipWithError("the model did not go live");
         return;
@@ -80,6 +86,42 @@ std::unique_ptr<QWidget> plainList()
 void openPlainList(benchmark::State &state)
 {
     timeOpening(state, plainList);
+}
+
+// From the moment the model holds the new outages until the open panel is laid out and painted: the
+// list arrives by a refresh, and every other refresh takes it away again.
+void outagesArrive(benchmark::State &state)
+{
+    PanelRig rig;
+    rig.live(withOutages(0));
+    std::chrono::steady_clock::time_point arrived;
+    // Connected before the panel's own views, so it runs first.
+    QObject::connect(rig.model.get(), &StateModel::stateChanged,
+                     [&arrived] { arrived = std::chrono::steady_clock::now(); });
+    Panel panel(rig.panelEnvironment(), Copy(QStringLiteral("en")));
+    panel.show();
+    PanelRig::settle();
+    std::optional<double> seconds;
+    QObject::connect(rig.model.get(), &StateModel::stateChanged, &panel, [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(panel.grab());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count();
+    });
+    const auto refreshTo = [&rig, &seconds](qsizetype count) {
+        seconds.reset();
+        rig.answerState(withOutages(count));
+        rig.nextPoll();
+        return waitUntil([&seconds] { return seconds.has_value(); }, std::chrono::seconds(60));
+    };
+    for (auto _ : state) {
+        if (!refreshTo(state.range(0))) {
+            state.SkipWithError("the outages did not arrive");
+            return;
+        }
+        state.SetIterationTime(*seconds);
+        refreshTo(0);
+    }
+    PanelRig::settle();
 }
 
 // The application, live over 100 outages, with its tray icon and its panel open.
@@ -163,7 +205,21 @@ void unchangedRefresh(benchmark::State &state)
 } // namespace
 
 BENCHMARK(openPlainList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20);
-BENCHMARK(openPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20);
+BENCHMARK(openPanel)
+    ->Arg(outageCount)
+    ->Arg(3'000)
+    ->Arg(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20);
+BENCHMARK(outagesArrive)
+    ->Arg(3'000)
+    ->Arg(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10);
 BENCHMARK(unchangedRefresh)->Iterations(1);
 
 int main(int argc, char **argv)

@@ -12,13 +12,19 @@ def runs(path):
     return json.loads(pathlib.Path(path).read_text())["benchmarks"]
 
 
+def name_of(run):
+    """The benchmark's name with its arguments, such as "openPanel/3000"."""
+    return "/".join(part for part in run["run_name"].split("/")
+                    if ":" not in part and part != "manual_time")
+
+
 def times(path):
-    """Median real time per benchmark name, in milliseconds."""
+    """Median real time per benchmark name (with its arguments), in milliseconds."""
     found = {}
     for run in runs(path):
         if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
             continue
-        name = run["run_name"].split("/")[0]
+        name = name_of(run)
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
         found.setdefault(name, []).append(run["real_time"] * scale)
     return {name: sorted(values)[len(values) // 2] for name, values in found.items()}
@@ -26,7 +32,7 @@ def times(path):
 
 def counters(path, name):
     """The counters of the named benchmark's run."""
-    return next(run for run in runs(path) if run["run_name"].split("/")[0] == name)
+    return next(run for run in runs(path) if name_of(run) == name)
 
 
 # Two whole polls. One poll sends two requests, and a third for a token when it is due; the floor's
@@ -100,7 +106,11 @@ def rows(folder):
         *memory_rows(idle),
         idle_row(idle),
         ("opening the panel over 100 outages, laid out and painted (median of 20)",
-         panel["openPanel"], 50, milliseconds, f'100 plain label rows: {panel["openPlainList"]:.1f} ms'),
+         panel["openPanel/100"], 50, milliseconds, f'100 plain label rows: {panel["openPlainList"]:.1f} ms'),
+        *[(f"opening the panel over {count:,} outages, laid out and painted (median of 20)",
+           panel[f"openPanel/{count}"], 100, milliseconds, "") for count in (3000, 20000)],
+        *[(f"{count:,} outages arriving while the panel is open, laid out and painted (median of 10)",
+           panel[f"outagesArrive/{count}"], 100, milliseconds, "") for count in (3000, 20000)],
         ("an unchanged refresh, panel open: view rebuilds and widgets made",
          unchanged["rebuilds"], 0, count, "10 refreshes"),
         ("an unchanged refresh: tray icon redraws",

@@ -5,6 +5,7 @@
 #include "PanelPlacement.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/DesktopAppearance.h"
+#include "Platform/ReopenRequests.h"
 #include "Platform/TrayHost.h"
 #include "Platform/TrayIcon.h"
 #include "WindowPlatform.h"
@@ -28,6 +29,8 @@ KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnviron
 {
     m_delegate.model = &m_model;
     connect(ports.trayHost, &platform::TrayHost::ready, this, &KorvaneBarApp::makeTrayIcon);
+    if (ports.reopen)
+        connect(ports.reopen, &platform::ReopenRequests::reopened, this, &KorvaneBarApp::showPanel);
     ports.trayHost->watch();
 }
 
@@ -73,6 +76,14 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
     placePanel();
     m_panel->show();
     m_panel->activateWindow();
+}
+
+void KorvaneBarApp::showPanel()
+{
+    if (m_panel && m_panel->isVisible())
+        m_panel->activateWindow();
+    else
+        togglePanel({});
 }
 
 void KorvaneBarApp::placePanel()

@@ -48,6 +48,8 @@ public:
     // it at the anchor (where the tray says the click was, or the icon's geometry), or at the cursor
     // when the anchor is empty.
     void togglePanel(const QRect &anchor);
+    // Opens the panel where a click that tells no geometry would, or brings forward the open one.
+    void showPanel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

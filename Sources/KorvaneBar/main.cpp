@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     if (!qtPlatform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
     korvane::platform::installJournalLog(korvane::platform::LinuxApplicationInfo().bundleId());
-    if (korvane::platform::LinuxPlatform::forwardCallback(QCoreApplication::arguments()))
+    if (korvane::platform::LinuxPlatform::handOverToRunningInstance(QCoreApplication::arguments()))
         return 0;
     const korvane::platform::LinuxPlatform platform;
     return korvane::bar::run(application, platform.ports(), QProcessEnvironment::systemEnvironment());

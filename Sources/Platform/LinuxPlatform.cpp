@@ -53,7 +53,8 @@ LinuxPlatform::LinuxPlatform()
     , m_secrets(std::make_unique<KeychainSecretStore>())
     , m_identity(std::make_unique<FrontendIdentityClient>(m_network.get(), m_secrets.get(), m_settings.get(),
                                                           m_urls.get(), m_clock.get()))
-    , m_callbacks(std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId())))
+    , m_callbacks(
+          std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId()), *m_clock))
 {
     const auto takeTrayColours = [this] { m_appearance->setTrayIconColour(m_trayColours->iconColour()); };
     takeTrayColours();
@@ -83,19 +84,21 @@ Ports LinuxPlatform::ports() const
     ports.remoteNotifications = m_remoteNotifications.get();
     ports.pushMessaging = m_pushMessaging.get();
     ports.identity = m_identity.get();
+    ports.reopen = m_callbacks.get();
     return ports;
 }
 
-bool LinuxPlatform::forwardCallback(const QStringList &arguments)
+bool LinuxPlatform::handOverToRunningInstance(const QStringList &arguments)
 {
     // The callback scheme is the bundle id; URL schemes compare without case.
     const QString bundleId = LinuxApplicationInfo().bundleId();
+    const QString socketPath = CallbackRelay::socketPath(bundleId);
     for (const QString &argument : arguments.mid(1)) {
         const QUrl url(argument);
         if (url.scheme().compare(bundleId, Qt::CaseInsensitive) == 0)
-            return CallbackRelay(CallbackRelay::socketPath(bundleId)).forwardToRunningInstance(url);
+            return CallbackRelay::forwardToRunningInstance(socketPath, url);
     }
-    return false;
+    return CallbackRelay::reopenRunningInstance(socketPath);
 }
 
 } // namespace korvane::platform

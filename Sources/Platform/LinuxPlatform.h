@@ -26,8 +26,8 @@ class XcbTrayManagerWatch;
 class XEmbedTrayColours;
 class XdgAutostartLoginItem;
 
-// Owns the Linux adapters and hands them out as ports. It also owns the sign-in callback's relay:
-// a second start with a callback URL hands it over here (see forwardCallback).
+// Owns the Linux adapters and hands them out as ports. It also owns the relay that keeps one instance
+// per user: a second start hands its callback URL, or its wish to see the panel, over here.
 class LinuxPlatform
 {
 public:
@@ -38,9 +38,10 @@ public:
 
     Ports ports() const;
 
-    // In a second process started with the sign-in callback: hands the URL to the running instance.
-    // True when it was taken, and this process should end. Blocks briefly: call before the event loop.
-    static bool forwardCallback(const QStringList &arguments);
+    // In a second process: hands the sign-in callback among the arguments to the running instance, or
+    // without one asks it to show itself. True when it was taken, and this process should end.
+    // Blocks briefly: call before the event loop.
+    static bool handOverToRunningInstance(const QStringList &arguments);
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;

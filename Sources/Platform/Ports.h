@@ -12,6 +12,7 @@ class LoginItem;
 class MotionPreference;
 class PushMessaging;
 class RemoteNotifications;
+class ReopenRequests;
 class SettingsStore;
 class TrayHost;
 class UrlOpener;
@@ -36,6 +37,7 @@ struct Ports
     LoginItem *loginItem = nullptr;
     TrayHost *trayHost = nullptr;
     DesktopAppearance *appearance = nullptr;
+    ReopenRequests *reopen = nullptr;
 };
 
 } // namespace korvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ports.h"
+#include "Platform/ReopenRequests.h"
 #include "Support/Await.h"
 #include "Support/FakeApplicationInfo.h"
 #include "Support/FakeClock.h"
@@ -54,6 +55,7 @@ struct FakePlatform
     FakeUserNotifications notifications;
     FakeRemoteNotifications remoteNotifications;
     FakePushMessaging pushMessaging;
+    platform::ReopenRequests reopen;
 
     platform::Ports ports()
     {
@@ -70,7 +72,8 @@ struct FakePlatform
                                .pushMessaging = &pushMessaging,
                                .loginItem = &loginItem,
                                .trayHost = &trayHost,
-                               .appearance = &appearance};
+                               .appearance = &appearance,
+                               .reopen = &reopen};
     }
 };
 

@@ -184,7 +184,9 @@ void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer 
 {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += answer.fault == Fault::endless
+                ? QByteArray("Transfer-Encoding: chunked\r\n")
+                : "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
@@ -205,12 +207,25 @@ void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer 
     case Fault::trickle:
         trickle(socket, head + answer.body);
         return;
+    case Fault::endless:
+        socket->write(head);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pour(socket); });
+        pour(socket);
+        return;
     case Fault::none:
     case Fault::stall:
         break;
     }
     socket->write(head + answer.body);
     socket->disconnectFromHost();
+}
+
+void FakeService::pour(QTcpSocket *socket)
+{
+    // Another chunk of filler whenever the last has mostly gone out, so the client sets the pace.
+    constexpr qsizetype chunk = 256 * 1024;
+    if (socket->bytesToWrite() < chunk)
+        socket->write(QByteArray::number(chunk, 16) + "\r\n" + QByteArray(chunk, ' ') + "\r\n");
 }
 
 void FakeService::trickle(QPointer<QTcpSocket> socket, QByteArray rest)

@@ -31,6 +31,7 @@ public:
         resetMidBody,      // ... once half of the body is out
         trickle,           // the body goes out a few bytes at a time
         stall,             // nothing is ever written
+        endless,           // a chunked body that never ends, sent as fast as the client takes it
     };
 
     struct Answer
@@ -97,6 +98,7 @@ private:
     void respond(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
     void write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
     void trickle(QPointer<QTcpSocket> socket, QByteArray rest);
+    void pour(QTcpSocket *socket);
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;

@@ -1,106 +1,77 @@
 #include "Panel/OutageRow.h"
 
-#include "Panel/ElidedLabel.h"
 #include "Panel/Style.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
-#include <QVBoxLayout>
+#include <QPalette>
 
 #include <chrono>
 
 namespace korvane::bar {
 
-OutageRow::OutageRow(const Outage &outage, const Copy &copy, const QDateTime &now, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_outage(outage)
+OutageRow::OutageRow(const Outage &outage, const Copy &copy, const QDateTime &now)
+    : m_outage(outage)
     , m_copy(copy)
-    , m_name(new ElidedLabel(outage.objectName, Qt::ElideMiddle, this))
-    , m_detail(new ElidedLabel(detail(), Qt::ElideRight, this))
-    , m_time(style::makeLabel({}, style::captionFont(), style::Tone::alert, style::Wrap::none, this))
+    , m_time(copy.elapsed(std::chrono::seconds(outage.startedAt.secsTo(now))))
+{}
+
+QString OutageRow::detail(const Outage &outage, const Copy &copy)
 {
-    setFixedHeight(rowHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(outage.objectName);
-
-    m_name->setObjectName(QStringLiteral("name"));
-    m_detail->setObjectName(QStringLiteral("detail"));
-    m_detail->setFont(style::captionFont());
-    style::setTone(*m_detail, style::Tone::secondary);
-    m_time->setObjectName(QStringLiteral("time"));
-    // The row is the button: its parts neither take clicks nor end the hover.
-    for (QWidget *part :
-         {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_detail), static_cast<QWidget *>(m_time)})
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    lines->addWidget(m_name);
-    lines->addWidget(m_detail);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
-    row->addLayout(lines, 1);
-    row->addSpacing(8);
-    row->addWidget(m_time);
-    showTime(now);
-}
-
-void OutageRow::setOutage(const Outage &outage, const QDateTime &now)
-{
-    m_outage = outage;
-    m_name->setText(outage.objectName);
-    m_detail->setText(detail());
-    setAccessibleName(outage.objectName);
-    showTime(now);
-}
-
-void OutageRow::showTime(const QDateTime &now)
-{
-    const std::chrono::seconds elapsed(m_outage.startedAt.secsTo(now));
-    const QString text = m_copy.elapsed(elapsed);
-    if (text != m_time->text())
-        m_time->setText(text);
-}
-
-QString OutageRow::detail() const
-{
-    QString text = m_copy.type(m_outage.objectType);
-    if (m_outage.acknowledgement)
-        text += QStringLiteral(" · ") + m_copy.onIt(m_outage.acknowledgement->firstName);
+    QString text = copy.type(outage.objectType);
+    if (outage.acknowledgement)
+        text += QStringLiteral(" · ") + copy.onIt(outage.acknowledgement->firstName);
     return text;
 }
 
-void OutageRow::paintEvent(QPaintEvent *)
+OutageRow::Layout OutageRow::layout(const QRect &row) const
 {
-    QPainter painter(this);
-    if (m_hovering) {
-        QColor highlight = palette().color(QPalette::WindowText);
+    const QFontMetrics name(QApplication::font());
+    const QFontMetrics caption(style::captionFont());
+    const int pairTop = row.top() + (row.height() - (name.height() + lineSpacing + caption.height())) / 2;
+    const int timeWidth = style::textWidth(style::captionFont(), m_time);
+    const int timeLeft = row.right() + 1 - padding - timeWidth;
+    const int textWidth = std::max(timeLeft - gap - (row.left() + padding), 0);
+    return Layout{
+        .name = QRect(row.left() + padding, pairTop, textWidth, name.height()),
+        .detail =
+            QRect(row.left() + padding, pairTop + name.height() + lineSpacing, textWidth, caption.height()),
+        .time =
+            QRect(timeLeft, row.top() + (row.height() - caption.height()) / 2, timeWidth, caption.height()),
+    };
+}
+
+OutageRow::Texts OutageRow::texts(const QRect &row) const
+{
+    const Layout places = layout(row);
+    return Texts{
+        .name = QFontMetrics(QApplication::font())
+                    .elidedText(m_outage.objectName, Qt::ElideMiddle, places.name.width()),
+        .detail = QFontMetrics(style::captionFont())
+                      .elidedText(detail(m_outage, m_copy), Qt::ElideRight, places.detail.width()),
+        .time = m_time,
+    };
+}
+
+void OutageRow::paint(QPainter &painter, const QRect &row, const QPalette &palette, bool hovering) const
+{
+    if (hovering) {
+        QColor highlight = palette.color(QPalette::WindowText);
         highlight.setAlphaF(0.08f);
-        painter.fillRect(rect(), highlight);
+        painter.fillRect(row, highlight);
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
-}
-
-void OutageRow::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void OutageRow::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    const Layout places = layout(row);
+    const Texts shown = texts(row);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.setFont(QApplication::font());
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawText(places.name, flags, shown.name);
+    painter.setFont(style::captionFont());
+    painter.setPen(palette.color(QPalette::PlaceholderText));
+    painter.drawText(places.detail, flags, shown.detail);
+    painter.setPen(style::alertColor());
+    painter.drawText(places.time, flags, shown.time);
 }
 
 } // namespace korvane::bar

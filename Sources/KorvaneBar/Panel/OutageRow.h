@@ -3,47 +3,58 @@
 #include "API/Records.h"
 #include "Copy.h"
 
-#include <QAbstractButton>
 #include <QDateTime>
+#include <QRect>
+#include <QString>
 
-class QLabel;
+class QFontMetrics;
+class QPainter;
+class QPalette;
 
 namespace korvane::bar {
 
-class ElidedLabel;
-
-// One open outage in the status list: the object's name, its kind (and who is on it) and the time
-// since it began. The whole 46-pixel row is one button, highlighted while the pointer is over it.
-class OutageRow final : public QAbstractButton
+// One open outage in the status list, drawn rather than built of widgets, so that a list of thousands
+// costs only the rows in sight: the object's name over its kind (and who is on it), the two lines 2
+// pixels apart and centred in the 46-pixel row, and the time since the outage began at the trailing
+// edge, centred too; the whole row highlighted while the pointer is over it.
+class OutageRow
 {
-    Q_OBJECT
-
 public:
     static constexpr int rowHeight = 46;
+    static constexpr int padding = 12;
+    static constexpr int lineSpacing = 2;
+    // Between the texts and the time, at the least.
+    static constexpr int gap = 16;
 
-    OutageRow(const Outage &outage, const Copy &copy, const QDateTime &now, QWidget *parent = nullptr);
+    // Where the three texts go in a row.
+    struct Layout
+    {
+        QRect name;
+        QRect detail;
+        QRect time;
+    };
 
-    const Outage &outage() const { return m_outage; }
-    void setOutage(const Outage &outage, const QDateTime &now);
-    // Moves the start time on; the list calls it while the panel is shown.
-    void showTime(const QDateTime &now);
+    // What a row shows, the name and detail shortened to their places.
+    struct Texts
+    {
+        QString name;
+        QString detail;
+        QString time;
+    };
+
+    OutageRow(const Outage &outage, const Copy &copy, const QDateTime &now);
 
     // The row's second line.
-    QString detail() const;
-    bool hovering() const { return m_hovering; }
+    static QString detail(const Outage &outage, const Copy &copy);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    Layout layout(const QRect &row) const;
+    Texts texts(const QRect &row) const;
+    void paint(QPainter &painter, const QRect &row, const QPalette &palette, bool hovering) const;
 
 private:
     Outage m_outage;
     Copy m_copy;
-    ElidedLabel *m_name;
-    ElidedLabel *m_detail;
-    QLabel *m_time;
-    bool m_hovering = false;
+    QString m_time;
 };
 
 } // namespace korvane::bar

@@ -1,14 +1,13 @@
 #include "Panel/Status.h"
 
 #include "Monitor.h"
-#include "Panel/OutageRow.h"
+#include "Panel/OutageList.h"
 #include "Panel/StatusDot.h"
 #include "Panel/Style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,8 +42,7 @@ Status::Status(const PanelEnvironment &environment, const Copy &copy, QWidget *p
     , m_headline(style::makeLabel({}, style::headlineFont(), style::Tone::primary, style::Wrap::none, this))
     , m_caption(style::makeLabel({}, style::captionFont(), style::Tone::secondary, style::Wrap::none, this))
     , m_divider(makeDivider(this))
-    , m_list(new QScrollArea(this))
-    , m_rowsLayout(new QVBoxLayout)
+    , m_list(new OutageList(copy, environment.now(), this))
     , m_downNote(makeNote(this, "downNote"))
     , m_unavailableNote(makeNote(this, "unavailableNote"))
 {
@@ -64,15 +62,8 @@ Status::Status(const PanelEnvironment &environment, const Copy &copy, QWidget *p
     header->addLayout(title);
     header->addWidget(m_caption);
 
-    auto *rows = new QWidget;
-    rows->setLayout(m_rowsLayout);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_list->setWidget(rows);
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_list, &OutageList::opened, this,
+            [this](const Outage &outage) { openOutage(m_environment, outage); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -88,16 +79,6 @@ Status::Status(const PanelEnvironment &environment, const Copy &copy, QWidget *p
     connect(environment.model, &StateModel::phaseChanged, this, &Status::rebuild);
     connect(environment.model, &StateModel::stateChanged, this, &Status::rebuild);
     rebuild();
-}
-
-QList<OutageRow *> Status::rows() const
-{
-    QList<OutageRow *> rows;
-    for (int index = 0; index < m_rowsLayout->count(); ++index) {
-        if (auto *row = qobject_cast<OutageRow *>(m_rowsLayout->itemAt(index)->widget()))
-            rows.append(row);
-    }
-    return rows;
 }
 
 void Status::rebuild()
@@ -118,7 +99,8 @@ void Status::rebuild()
     m_caption->setVisible(unreachable || state.has_value());
 
     const QList<Outage> outages = state ? state->outages : QList<Outage>();
-    showOutages(outages);
+    m_list->setOutages(outages);
+    m_list->setFixedHeight(int(std::min(qint64(OutageRow::rowHeight) * outages.size(), qint64(listLimit))));
     m_divider->setVisible(!outages.isEmpty());
     m_list->setVisible(!outages.isEmpty());
 
@@ -133,39 +115,9 @@ void Status::rebuild()
     m_unavailableNote->setVisible(unavailableNote);
 }
 
-void Status::showOutages(const QList<Outage> &outages)
-{
-    const QDateTime now = m_environment.now();
-    QHash<QString, OutageRow *> kept;
-    for (qsizetype index = 0; index < outages.size(); ++index) {
-        const Outage &outage = outages.at(index);
-        OutageRow *row = m_rows.take(outage.id);
-        if (row) {
-            row->setOutage(outage, now);
-            m_rowsLayout->removeWidget(row);
-        } else {
-            row = new OutageRow(outage, m_copy, now);
-            connect(row, &QAbstractButton::clicked, this,
-                    [this, row] { openOutage(m_environment, row->outage()); });
-        }
-        m_rowsLayout->insertWidget(int(index), row);
-        kept.insert(outage.id, row);
-    }
-    // Later: a row may be gone from the list while its own click is still being handled.
-    for (OutageRow *gone : std::as_const(m_rows)) {
-        m_rowsLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = kept;
-    m_list->setFixedHeight(std::min(OutageRow::rowHeight * int(outages.size()), listLimit));
-}
-
 void Status::showTimes()
 {
-    const QDateTime now = m_environment.now();
-    for (OutageRow *row : std::as_const(m_rows))
-        row->showTime(now);
+    m_list->showTime(m_environment.now());
 }
 
 void Status::showEvent(QShowEvent *event)

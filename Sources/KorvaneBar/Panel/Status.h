@@ -3,18 +3,15 @@
 #include "Copy.h"
 #include "Panel/PanelEnvironment.h"
 
-#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
 class QFrame;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace korvane::bar {
 
-class OutageRow;
+class OutageList;
 class StatusDot;
 
 // The panel's view while live or unreachable: the status dot and headline, the counts or an offline
@@ -30,8 +27,7 @@ public:
     Status(const PanelEnvironment &environment, const Copy &copy, QWidget *parent = nullptr);
 
     int buildCount() const { return m_builds; }
-    // The rows in list order.
-    QList<OutageRow *> rows() const;
+    OutageList &outageList() const { return *m_list; }
     const QTimer &ticker() const { return m_ticker; }
 
 protected:
@@ -40,7 +36,6 @@ protected:
 
 private:
     void rebuild();
-    void showOutages(const QList<Outage> &outages);
     void showTimes();
 
     PanelEnvironment m_environment;
@@ -49,12 +44,9 @@ private:
     QLabel *m_headline;
     QLabel *m_caption;
     QFrame *m_divider;
-    QScrollArea *m_list;
-    QVBoxLayout *m_rowsLayout;
+    OutageList *m_list;
     QLabel *m_downNote;
     QLabel *m_unavailableNote;
-    // Rows are kept by outage id, so a refresh that keeps an outage keeps its row and its highlight.
-    QHash<QString, OutageRow *> m_rows;
     QTimer m_ticker;
     int m_builds = 0;
 };

@@ -4,28 +4,13 @@
 #include "UrlPath.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <memory>
-
 namespace korvane {
 namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-// Transport failures (no connection, timeout, TLS, abort, proxy) have no usable status.
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
-}
 
 // Answers up to this size are read where they arrive, on the main thread, in well under a
 // millisecond; the answers of a poll are this small unless an organization has hundreds of outages.
@@ -80,12 +65,11 @@ QCoro::Task<Record> readAnswer(QByteArray body, Reader reader)
 
 } // namespace
 
-API::API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token,
-         std::chrono::milliseconds transferTimeout)
+API::API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token, TransferBounds bounds)
     : m_baseURL(std::move(baseURL))
     , m_session(session)
     , m_token(std::move(token))
-    , m_transferTimeout(transferTimeout)
+    , m_bounds(bounds)
 {}
 
 QUrl API::production()
@@ -129,28 +113,22 @@ QCoro::Task<QByteArray> API::send(Request request, std::stop_token stop) const
                                 QByteArrayLiteral("Bearer ") + token->toUtf8());
     if (!request.contentType.isEmpty())
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
-    networkRequest.setTransferTimeout(int(m_transferTimeout.count()));
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        request.body.isEmpty() ? m_session->sendCustomRequest(networkRequest, request.method)
-                               : m_session->sendCustomRequest(networkRequest, request.method, request.body));
-    {
-        const std::stop_callback abortOnStop(stop, [&reply] { reply->abort(); });
-        co_await reply.get();
-    }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(reply->error()) || !status.isValid())
+    const std::optional<QByteArray> body =
+        request.body.isEmpty() ? std::nullopt : std::optional<QByteArray>(request.body);
+    auto exchanging = exchange(*m_session, networkRequest, request.method, body, m_bounds, stop);
+    const ReplyPointer reply = co_await exchanging;
+    if (failedInTransport(*reply))
         throw APIError::unavailable;
-    const QByteArray body = reply->readAll();
-    switch (status.toInt()) {
+    const QByteArray answer = reply->readAll();
+    switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
     case 200:
     case 204:
-        co_return body;
+        co_return answer;
     case 401:
         throw APIError::unauthorized;
     case 403:
-        throw isSeatLock(body) ? APIError::seatLocked : APIError::unavailable;
+        throw isSeatLock(answer) ? APIError::seatLocked : APIError::unavailable;
     default:
         throw APIError::unavailable;
     }

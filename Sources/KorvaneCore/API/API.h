@@ -2,19 +2,18 @@
 
 #include "API/APIError.h"
 #include "API/Records.h"
+#include "Transfer.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
 
 class QNetworkAccessManager;
-class QNetworkRequest;
 
 namespace korvane {
 
@@ -28,10 +27,7 @@ public:
     // Yields the bearer token, or none when nobody is signed in. May throw; may be called twice at once.
     using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
 
-    static constexpr std::chrono::milliseconds defaultTransferTimeout{20'000};
-
-    API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token,
-        std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
+    API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token, TransferBounds bounds = {});
 
     static QUrl production();
 
@@ -61,7 +57,7 @@ private:
     QUrl m_baseURL;
     QPointer<QNetworkAccessManager> m_session;
     TokenProvider m_token;
-    std::chrono::milliseconds m_transferTimeout;
+    TransferBounds m_bounds;
 };
 
 } // namespace korvane

@@ -7,8 +7,8 @@
 #include "Platform/Identity/SignInAttempt.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
+#include "Transfer.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -54,21 +54,9 @@ private:
     QStringList m_codes;
 };
 
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
 [[noreturn]] void closed()
 {
     throw IdentityError("The identity client has closed");
-}
-
-// Transport failures (no connection, timeout, TLS, abort, proxy) have no usable status.
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }
 
 QByteArray formBody(const QList<std::pair<QString, QString>> &form)
@@ -221,19 +209,16 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
     const quint64 generation = m_tokens->generation();
 
     QNetworkRequest request(url(call));
-    request.setTransferTimeout(int(transferTimeout.count()));
     if (token)
         request.setRawHeader(QByteArrayLiteral("Authorization"), token->toUtf8());
-    QNetworkReply *sent = nullptr;
+    std::optional<QByteArray> form;
     if (call.method == "POST") {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-        sent = m_network->post(request, formBody(call.form));
-    } else {
-        sent = m_network->sendCustomRequest(request, call.method);
+        form = formBody(call.form);
     }
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
-    co_await reply.get();
+    auto exchanging = exchange(*m_network, request, call.method, form, TransferBounds{});
+    const ReplyPointer reply = co_await exchanging;
     if (!self)
         closed();
 
@@ -245,7 +230,7 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(reply->error()) || !status.isValid())
+    if (failedInTransport(*reply))
         throw IdentityError("The identity service cannot be reached");
     const QByteArray body = reply->readAll();
     if (status.toInt() < 200 || status.toInt() > 299)

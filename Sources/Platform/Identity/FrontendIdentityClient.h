@@ -33,7 +33,6 @@ class FrontendIdentityClient : public IdentityClient
 
 public:
     static constexpr std::chrono::minutes signInTimeout{10};
-    static constexpr std::chrono::milliseconds transferTimeout{20'000};
 
     // The pointers do not own; they outlive the client.
     FrontendIdentityClient(QNetworkAccessManager *network, SecretStore *secrets, SettingsStore *settings,

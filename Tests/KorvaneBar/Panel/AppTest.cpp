@@ -4,6 +4,7 @@
 #include "OrbelImage.h"
 #include "Panel/Style.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -152,6 +153,27 @@ TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClo
 
     korvane.togglePanel(icon);
     EXPECT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; }));
+}
+
+// A second start of the application asks the running one to show itself: it opens the panel at the
+// cursor, as for a click whose icon tells no geometry, and leaves an open panel open.
+TEST_F(AppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
+{
+    KorvaneBarApp &korvane = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.center());
+
+    Q_EMIT platform.reopen.reopened();
+    ASSERT_NE(korvane.panel(), nullptr);
+    const Panel *opened = korvane.panel();
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(screen.contains(opened->geometry()));
+    EXPECT_EQ(opened->y(), screen.center().y() + 1);
+
+    Q_EMIT platform.reopen.reopened();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(korvane.panel(), opened);
+    EXPECT_TRUE(opened->isVisible());
 }
 
 TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)

@@ -1,6 +1,6 @@
 #include "Panel/LinkButton.h"
 #include "Panel/OrganizationList.h"
-#include "Panel/OutageRow.h"
+#include "Panel/OutageList.h"
 #include "Panel/PullDownButton.h"
 #include "Panel/Status.h"
 #include "PanelRig.h"
@@ -42,17 +42,45 @@ QStringList activations(const FakeIdentityClient &identity)
 TEST(Clicks, aRowOpensItsOutagePageOfTheOrganizationActiveAtTheClick)
 {
     PanelRig rig;
-    rig.live({allUp, {outage(QStringLiteral("out_7"), QStringLiteral("Shop"), 5)}});
+    rig.live({allUp,
+              {outage(QStringLiteral("out_7"), QStringLiteral("Shop"), 5),
+               outage(QStringLiteral("out_8"), QStringLiteral("Blog"), 4)}});
     rig.open();
-    OutageRow *row = qobject_cast<Status *>(rig.panel->phaseView())->rows().at(0);
+    const OutageList &list = qobject_cast<Status *>(rig.panel->phaseView())->outageList();
+    const QRect second = list.rowRect(1);
 
     // Clicked in its padding, away from the texts.
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(3, 3));
     rig.identity.active.reset();
-    click(row);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(0).center());
 
     EXPECT_EQ(rig.platform.urls.opened,
-              (QList<QUrl>{QUrl(webBase + QStringLiteral("app/o/org_acme/outages/out_7")), QUrl(webBase)}));
+              (QList<QUrl>{QUrl(webBase + QStringLiteral("app/o/org_acme/outages/out_8")), QUrl(webBase)}));
+}
+
+// The list is one stop in the tab order; the arrows move along it and Return, Enter or Space open
+// the focused row's page.
+TEST(Clicks, theKeyboardOpensTheFocusedRow)
+{
+    PanelRig rig;
+    rig.live({allUp, outages(3)});
+    Panel &panel = rig.open();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    OutageList &list = qobject_cast<Status *>(rig.panel->phaseView())->outageList();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list.hasFocus());
+
+    QTest::keyClick(&list, Qt::Key_Return);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Space);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Enter);
+
+    const QString outagePage = webBase + QStringLiteral("app/o/org_acme/outages/");
+    EXPECT_EQ(rig.platform.urls.opened, (QList<QUrl>{QUrl(outagePage + QStringLiteral("out_0")),
+                                                     QUrl(outagePage + QStringLiteral("out_1")),
+                                                     QUrl(outagePage + QStringLiteral("out_2"))}));
 }
 
 TEST(Clicks, theOverviewLinksOpenTheOverview)

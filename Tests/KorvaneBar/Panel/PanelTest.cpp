@@ -2,18 +2,17 @@
 #include "Panel/Footer.h"
 #include "Panel/LinkButton.h"
 #include "Panel/OrganizationList.h"
-#include "Panel/OutageRow.h"
 #include "Panel/Status.h"
 #include "Panel/StatusDot.h"
 #include "Panel/Style.h"
 #include "PanelRig.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <functional>
@@ -40,7 +39,7 @@ Texts shownParts(const PanelRig &rig)
     QWidget *view = rig.panel->phaseView();
     for (QWidget *part : view->findChildren<QWidget *>()) {
         if (part->objectName().isEmpty() || part->objectName().startsWith(u"qt_") ||
-            !part->isVisibleTo(rig.panel.get()) || qobject_cast<OutageRow *>(part->parentWidget()))
+            !part->isVisibleTo(rig.panel.get()))
             continue;
         QString text;
         if (auto *label = qobject_cast<QLabel *>(part))
@@ -223,7 +222,7 @@ TEST_P(PanelPhases, showTheViewOfThePhaseInBothLanguages)
             EXPECT_EQ(rig.find<StatusDot>("dot")->color(), style::stateColor(*phaseCase.dot));
         }
         if (phaseCase.listHeight > 0) {
-            auto *list = rig.find<QScrollArea>("outageList");
+            auto *list = rig.find<QAbstractScrollArea>("outageList");
             EXPECT_EQ(list->height(), phaseCase.listHeight);
             EXPECT_EQ(list->verticalScrollBar()->maximum() > 0, phaseCase.listHeight == Status::listLimit);
         }

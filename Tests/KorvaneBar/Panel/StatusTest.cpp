@@ -1,11 +1,13 @@
 #include "Panel/Status.h"
 
-#include "Panel/ElidedLabel.h"
-#include "Panel/OutageRow.h"
+#include "Panel/OutageList.h"
+#include "Panel/Style.h"
 #include "PanelRig.h"
 
+#include <QApplication>
 #include <QEnterEvent>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -15,27 +17,36 @@ using namespace korvane::testing;
 
 namespace {
 
-Status &statusOf(PanelRig &rig)
+OutageList &listOf(PanelRig &rig)
 {
-    return *qobject_cast<Status *>(rig.panel->phaseView());
+    return qobject_cast<Status *>(rig.panel->phaseView())->outageList();
 }
 
-QString partOf(const OutageRow &row, const char *name)
+OutageRow::Texts shown(const OutageList &list, int index)
 {
-    if (auto *label = row.findChild<ElidedLabel *>(QLatin1StringView(name)))
-        return label->text();
-    return row.findChild<QLabel *>(QLatin1StringView(name))->text();
+    return list.row(index).texts(list.rowRect(index));
 }
 
-void hover(OutageRow &row, bool inside)
+// Moves the pointer over the row, or off the list.
+void pointAt(OutageList &list, std::optional<int> row)
 {
-    if (inside) {
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), row.mapToGlobal(QPointF(2, 2)));
-        QCoreApplication::sendEvent(&row, &enter);
+    if (row) {
+        const QPointF point = list.rowRect(*row).center();
+        QMouseEvent move(QEvent::MouseMove, point, list.viewport()->mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.viewport(), &move);
     } else {
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(&row, &leave);
+        QCoreApplication::sendEvent(list.viewport(), &leave);
     }
+}
+
+QStringList idsOf(const QList<Outage> &outages)
+{
+    QStringList ids;
+    for (const Outage &each : outages)
+        ids.append(each.id);
+    return ids;
 }
 
 } // namespace
@@ -68,61 +79,92 @@ TEST(OutageRows, showNameKindWhoIsOnItAndTimeInBothLanguages)
     rig.live({allUp, list});
     for (const int language : {0, 1}) {
         rig.open(language == 0 ? QStringLiteral("en") : QStringLiteral("de"));
-        const QList<OutageRow *> rows = statusOf(rig).rows();
-        ASSERT_EQ(rows.size(), 3);
-        for (qsizetype index = 0; index < rows.size(); ++index) {
+        const OutageList &rows = listOf(rig);
+        ASSERT_EQ(rows.model()->rowCount(), 3);
+        for (int index = 0; index < 3; ++index) {
             const Case &expected = cases[index];
-            EXPECT_EQ(partOf(*rows.at(index), "name"), expected.outage.objectName);
-            EXPECT_EQ(partOf(*rows.at(index), "detail").toStdString(), expected.detail[language]);
-            EXPECT_EQ(partOf(*rows.at(index), "time").toStdString(), expected.time[language]);
-            EXPECT_EQ(rows.at(index)->height(), OutageRow::rowHeight);
+            EXPECT_EQ(shown(rows, index).name, expected.outage.objectName);
+            EXPECT_EQ(shown(rows, index).detail.toStdString(), expected.detail[language]);
+            EXPECT_EQ(shown(rows, index).time.toStdString(), expected.time[language]);
+            EXPECT_EQ(rows.rowRect(index),
+                      QRect(0, OutageRow::rowHeight * index, rows.viewport()->width(), OutageRow::rowHeight));
         }
     }
 }
 
-TEST(OutageRows, aRefreshKeepsTheRowsAndHighlightOfOutagesThatStayOpen)
+// The rows are the answer, row for row, whatever ids it repeats; nothing of an earlier answer stays.
+TEST(OutageRows, theRowsAreAlwaysTheLatestAnswerEvenWithRepeatedIds)
 {
+    const Outage a = outage(QStringLiteral("a"), QStringLiteral("Shop"), 30);
+    const Outage b = outage(QStringLiteral("b"), QStringLiteral("Blog"), 20);
+    const Outage c = outage(QStringLiteral("c"), QStringLiteral("API"), 10);
+    const QList<QList<Outage>> answers = {
+        {a, a}, {b}, {a, b, a}, {b, a, a, c}, {c, c, c}, {a}, {},
+    };
     PanelRig rig;
+    rig.live({allUp, answers.first()});
+    rig.open();
+    for (const QList<Outage> &answer : answers) {
+        rig.answerState({allUp, answer});
+        ASSERT_TRUE(rig.refreshAgain());
+        const OutageList &list = listOf(rig);
+        EXPECT_EQ(idsOf(list.outages()), idsOf(rig.model->state()->outages));
+        EXPECT_EQ(list.model()->rowCount(), answer.size());
+        EXPECT_EQ(list.height(), std::min(OutageRow::rowHeight * int(answer.size()), Status::listLimit));
+    }
+}
+
+// A row is known by its outage, the how-manieth of its id included: the highlight moves with it.
+TEST(OutageRows, aRefreshKeepsTheHighlightOfTheOutageUnderThePointer)
+{
     const Outage kept = outage(QStringLiteral("kept"), QStringLiteral("Shop"), 30);
     const Outage gone = outage(QStringLiteral("gone"), QStringLiteral("Blog"), 20);
-    rig.live({allUp, {kept, gone}});
-    rig.open();
-    OutageRow *keptRow = statusOf(rig).rows().at(0);
-    hover(*keptRow, true);
-    ASSERT_TRUE(keptRow->hovering());
-
     const Outage older = outage(QStringLiteral("older"), QStringLiteral("API"), 40);
-    rig.answerState({allUp, {older, kept}});
-    rig.nextPoll();
-    ASSERT_TRUE(waitUntil([&] {
-        return statusOf(rig).rows().size() == 2 && statusOf(rig).rows().at(0)->outage().id == older.id;
-    }));
-    rig.settle();
+    struct Case
+    {
+        QList<Outage> before;
+        int hovered;
+        QList<Outage> after;
+        std::optional<int> highlighted;
+    };
+    const Case cases[] = {
+        {{kept, gone}, 0, {older, kept}, 1},
+        {{kept, kept}, 1, {older, kept, kept}, 2},
+        {{kept, gone}, 1, {older, kept}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        PanelRig rig;
+        rig.live({allUp, c.before});
+        rig.open();
+        pointAt(listOf(rig), c.hovered);
+        ASSERT_EQ(listOf(rig).hoveredRow(), c.hovered);
 
-    const QList<OutageRow *> rows = statusOf(rig).rows();
-    EXPECT_EQ(rows.at(1), keptRow);
-    EXPECT_TRUE(keptRow->hovering());
-    EXPECT_FALSE(rows.at(0)->hovering());
+        rig.answerState({allUp, c.after});
+        ASSERT_TRUE(rig.refreshAgain());
+        EXPECT_EQ(listOf(rig).hoveredRow(), c.highlighted) << c.hovered;
+    }
 }
 
 TEST(OutageRows, theHighlightCoversTheWholeRowWhileThePointerIsOverIt)
 {
     PanelRig rig;
-    rig.live({allUp, outages(1)});
+    rig.live({allUp, outages(2)});
     rig.open();
-    OutageRow &row = *statusOf(rig).rows().at(0);
-    const QImage plain = row.grab().toImage();
+    OutageList &list = listOf(rig);
+    const QRect row = list.rowRect(1);
+    const QImage plain = list.viewport()->grab().toImage();
 
-    hover(row, true);
-    const QImage highlighted = row.grab().toImage();
-    // The padding at both ends and the stretch between the texts and the time.
-    for (const QPoint point :
-         {QPoint(2, 2), QPoint(row.width() - 3, row.height() - 3), QPoint(row.width() / 2, 2)})
+    pointAt(list, 1);
+    const QImage highlighted = list.viewport()->grab().toImage();
+    // The padding at both ends, the stretch between the texts and the time, and no other row.
+    for (const QPoint point : {row.topLeft() + QPoint(2, 2), row.bottomRight() - QPoint(2, 2),
+                               QPoint(row.center().x(), row.top() + 2)})
         EXPECT_NE(highlighted.pixel(point), plain.pixel(point)) << point.x() << "," << point.y();
+    EXPECT_EQ(highlighted.pixel(2, 2), plain.pixel(2, 2));
 
-    hover(row, false);
-    EXPECT_FALSE(row.hovering());
-    EXPECT_EQ(row.grab().toImage(), plain);
+    pointAt(list, std::nullopt);
+    EXPECT_FALSE(list.hoveredRow());
+    EXPECT_EQ(list.viewport()->grab().toImage(), plain);
 }
 
 TEST(OutageRows, startTimesKeepThemselvesCurrentOnlyWhileThePanelIsShown)
@@ -130,18 +172,38 @@ TEST(OutageRows, startTimesKeepThemselvesCurrentOnlyWhileThePanelIsShown)
     PanelRig rig;
     rig.live({allUp, {outage(QStringLiteral("a"), QStringLiteral("Shop"), 59)}});
     Panel &panel = rig.open();
-    const Status &status = statusOf(rig);
+    const Status &status = *qobject_cast<Status *>(panel.phaseView());
     EXPECT_TRUE(status.ticker().isActive());
-    EXPECT_EQ(partOf(*status.rows().at(0), "time").toStdString(), "59 min");
+    EXPECT_EQ(shown(status.outageList(), 0).time.toStdString(), "59 min");
 
     rig.now = rig.now.addSecs(6 * 60);
     ASSERT_TRUE(QMetaObject::invokeMethod(const_cast<QTimer *>(&status.ticker()), "timeout"));
-    EXPECT_EQ(partOf(*status.rows().at(0), "time").toStdString(), "1 h 5 min");
+    EXPECT_EQ(shown(status.outageList(), 0).time.toStdString(), "1 h 5 min");
 
     panel.hide();
     EXPECT_FALSE(status.ticker().isActive());
     panel.show();
     EXPECT_TRUE(status.ticker().isActive());
+}
+
+// The name and the detail, 2 px apart, sit in the middle of the 46-px row, and so does the time at
+// the trailing edge, 12 px in; the text keeps at least 16 px from the time.
+TEST(OutageRows, theLinesAreCentredTwoPixelsApartAndTheTimeCentredAtTheEnd)
+{
+    PanelRig rig;
+    rig.live({allUp, outages(2)});
+    rig.open();
+    const OutageList &list = listOf(rig);
+    const QRect row = list.rowRect(1);
+    const OutageRow::Layout places = list.row(1).layout(row);
+
+    EXPECT_EQ(places.detail.top() - places.name.bottom() - 1, 2);
+    EXPECT_LE(std::abs((places.name.top() - row.top()) - (row.bottom() - places.detail.bottom())), 1);
+    EXPECT_LE(std::abs((places.time.top() - row.top()) - (row.bottom() - places.time.bottom())), 1);
+    EXPECT_EQ(places.name.left(), row.left() + 12);
+    EXPECT_EQ(places.time.right(), row.right() - 12);
+    EXPECT_EQ(places.time.width(), style::textWidth(style::captionFont(), shown(list, 1).time));
+    EXPECT_EQ(places.time.left() - places.name.right() - 1, 16);
 }
 
 TEST(OutageRows, aLongNameIsShortenedInTheMiddleAndTheTimeStaysWhole)
@@ -150,13 +212,13 @@ TEST(OutageRows, aLongNameIsShortenedInTheMiddleAndTheTimeStaysWhole)
     PanelRig rig;
     rig.live({allUp, {outage(QStringLiteral("a"), name, 5)}});
     rig.open();
-    const OutageRow &row = *statusOf(rig).rows().at(0);
-    const QString shown = row.findChild<ElidedLabel *>(QStringLiteral("name"))->shownText();
+    const OutageList &list = listOf(rig);
+    const OutageRow::Texts texts = shown(list, 0);
 
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("checkout-"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("-eu-west"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026)));
-    const QLabel *time = row.findChild<QLabel *>(QStringLiteral("time"));
-    EXPECT_GE(time->width(), time->sizeHint().width());
-    EXPECT_EQ(time->geometry().right(), row.width() - 12 - 1);
+    EXPECT_TRUE(texts.name.startsWith(QStringLiteral("checkout-"))) << texts.name.toStdString();
+    EXPECT_TRUE(texts.name.endsWith(QStringLiteral("-eu-west"))) << texts.name.toStdString();
+    EXPECT_TRUE(texts.name.contains(QChar(0x2026)));
+    EXPECT_EQ(texts.time.toStdString(), "5 min");
+    EXPECT_LE(QFontMetrics(QApplication::font()).horizontalAdvance(texts.name),
+              list.row(0).layout(list.rowRect(0)).name.width());
 }

@@ -1,5 +1,6 @@
 #include "App.h"
 #include "KorvaneBar/ModelRig.h"
+#include "Platform/LinuxTrayHost.h"
 #include "Support/Contrast.h"
 #include "Support/FakeDesktopAppearance.h"
 #include "Support/PrivateBus.h"
@@ -97,19 +98,23 @@ QByteArray summaryWithUnavailable(int up, int unavailable)
         .toUtf8();
 }
 
-// The whole application on fake ports, signed in to a FakeService that the test steers through the
-// five icon states. Blinks are off, so every published image is a fully open eye.
+// The whole application on fake ports but the real tray host on the bus, signed in to a FakeService
+// that the test steers through the five icon states. Blinks are off, so every published image is a
+// fully open eye.
 class StatesRig
 {
 public:
-    StatesRig()
+    explicit StatesRig(const QDBusConnection &bus)
+        : trayHost(bus, nullptr, platform.clock, QStringLiteral("com.korvane.KorvaneBar"))
     {
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
         platform.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
         platform.identity.memberships = {ModelRig::acme};
         platform.motion.reduce = true;
         answer(upSummary);
-        app = std::make_unique<KorvaneBarApp>(platform.ports(), environment);
+        platform::Ports ports = platform.ports();
+        ports.trayHost = &trayHost;
+        app = std::make_unique<KorvaneBarApp>(ports, environment);
     }
 
     // The next refresh answers as this state needs; true once the model shows it.
@@ -144,6 +149,7 @@ public:
 
     FakeService service;
     FakePlatform platform;
+    platform::LinuxTrayHost trayHost;
     QProcessEnvironment environment;
     std::unique_ptr<KorvaneBarApp> app;
 };
@@ -211,8 +217,7 @@ TEST(PublishedIcon, standsOutOnADarkBarAsMuchAsOnALightOneInEveryStateAndPalette
     const StandInStatusNotifierWatcher watcher(bus.connect());
     ASSERT_TRUE(watcher.isServing());
     const QDBusConnection host = bus.connect();
-    StatesRig rig;
-    rig.platform.trayHost.appear();
+    StatesRig rig(bus.connect());
     ASSERT_TRUE(waitUntil([&] { return !watcher.items().isEmpty(); })) << "no item registered";
     const NotifierItemAddress item = watcher.items().constFirst();
 

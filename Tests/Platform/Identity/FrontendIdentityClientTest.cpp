@@ -191,7 +191,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
 
     // The callback comes back the way the desktop brings it: through a second start of the application.
     const QTemporaryDir runtime;
-    CallbackRelay running(runtime.filePath(QStringLiteral("relay")));
+    CallbackRelay running(runtime.filePath(QStringLiteral("relay")), clock);
     ASSERT_TRUE(running.listen());
     QObject::connect(&running, &CallbackRelay::received, client.get(),
                      &FrontendIdentityClient::handleCallback);
@@ -200,7 +200,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
     EXPECT_EQ(browser.opened[0].scheme(), QStringLiteral("http"));
     const QUrl callback = browser.signIn(browser.opened[0], QStringLiteral("user_ada"));
     EXPECT_EQ(callback.scheme(), QStringLiteral("com.korvane.korvanebar"));
-    ASSERT_TRUE(CallbackRelay(runtime.filePath(QStringLiteral("relay"))).forwardToRunningInstance(callback));
+    ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(runtime.filePath(QStringLiteral("relay")), callback));
     ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
     ASSERT_TRUE(signingIn->succeeded());
 
@@ -662,6 +662,22 @@ TEST_F(FrontendIdentityClientTest, aRefusalForASessionTheServiceStillListsIsAnEr
 
     service.http().answer("POST", tokens, {500, R"({"errors":[{"code":"internal_error"}]})"});
     EXPECT_TRUE(run(client->sessionToken({})).otherError);
+    EXPECT_TRUE(client->sessionId());
+}
+
+// The client token is a long-lived secret: a redirect to another origin is refused before anything
+// reaches it, and the call fails without ending the session.
+TEST_F(FrontendIdentityClientTest, aRedirectElsewhereCarriesNoClientToken)
+{
+    start();
+    signIn();
+    FakeService elsewhere;
+    elsewhere.setFallback([](const FakeService::Request &) { return FakeService::Answer{200, "{}"}; });
+    const QString tokens = QStringLiteral("/v1/client/sessions/%1/tokens").arg(*client->sessionId());
+    service.http().answer("POST", tokens, {307, {}, {{"Location", elsewhere.url(tokens).toEncoded()}}});
+
+    EXPECT_TRUE(run(client->sessionToken({})).otherError);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
     EXPECT_TRUE(client->sessionId());
 }
 

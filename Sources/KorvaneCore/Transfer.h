@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QNetworkAccessManager;
+
+namespace korvane {
+
+// The bounds of one exchange with a server; crossing one ends the transfer as a failed one.
+struct TransferBounds
+{
+    // No progress for this long ends the transfer.
+    std::chrono::milliseconds inactivity{20'000};
+    // Nor may the whole exchange last longer, however steadily a server trickles.
+    std::chrono::milliseconds wholeExchange{60'000};
+    // Far above any real answer: 20,000 open outages read about 6 MiB.
+    qint64 largestAnswer = 32 * 1024 * 1024;
+};
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
+
+// Sends one request and returns its reply once it has finished. It follows a redirect only within
+// its own origin (scheme, host and port), so its credentials go to no other server; it is aborted as
+// soon as its answer passes the size bound, when it outlasts a time bound, and on the stop. A reply
+// cut short that way has failed in transport. Without a body nothing is sent after the headers.
+QCoro::Task<ReplyPointer> exchange(QNetworkAccessManager &network, QNetworkRequest request, QByteArray method,
+                                   std::optional<QByteArray> body, TransferBounds bounds,
+                                   std::stop_token stop = {});
+
+// The reply has no usable status: no connection, a timeout, TLS, an abort, a refused redirect, a
+// proxy, or an answer that is no HTTP.
+bool failedInTransport(const QNetworkReply &reply);
+
+} // namespace korvane
