@@ -88,7 +88,7 @@ StateModel::StateModel(const platform::Ports &ports, const QProcessEnvironment &
     , m_deviceId(ports.settings->text(settingsKeys::deviceId))
 {
     m_session.configure(environment, ports.application->bundleId());
-    connect(ports.wake, &platform::WakeMonitor::woke, this, &StateModel::startPolling);
+    connect(ports.wake, &platform::WakeMonitor::woke, this, [this] { startPolling(); });
     // The launch runs from the event loop, after whoever builds the model has finished.
     QMetaObject::invokeMethod(
         this, [this] { detached(settle(SignedOutReason::none)); }, Qt::QueuedConnection);

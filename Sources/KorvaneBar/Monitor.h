@@ -138,11 +138,14 @@ Q_SIGNALS:
     void delegateAttachedChanged();
 
 private:
+    // When a new poll sends its first refresh.
+    enum class PollStart { atOnce, afterPause };
+
     // Session flow: SessionFlow.cpp.
-    QCoro::Task<> settle(SignedOutReason reason);
-    void startPolling();
+    QCoro::Task<> settle(SignedOutReason reason, PollStart start = PollStart::atOnce);
+    void startPolling(PollStart start = PollStart::atOnce);
     void cancelPolling();
-    static QCoro::Task<> poll(QPointer<StateModel> model, std::stop_token stop);
+    static QCoro::Task<> poll(QPointer<StateModel> model, std::stop_token stop, PollStart start);
     QCoro::Task<> refresh(std::stop_token stop);
     QCoro::Task<> signingIn();
     QCoro::Task<> signingOut();
@@ -194,6 +197,8 @@ private:
 
     // The polling task started last; a stopped one stays until the next start replaces it.
     std::optional<std::stop_source> m_polling;
+    // Refreshes in a row that the service answered with 401.
+    int m_unauthorizedInARow = 0;
     // The icon state at the last blink check.
     std::optional<OrbelState> m_lastOrbel;
     QPointer<AppDelegate> m_delegate;

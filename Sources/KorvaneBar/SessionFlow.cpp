@@ -33,14 +33,26 @@ void StateModel::choose(OrganizationChoice choice)
 }
 
 // Tasks that wait hold the model through `self` and touch it only while it still exists.
-QCoro::Task<> StateModel::settle(SignedOutReason reason)
+QCoro::Task<> StateModel::settle(SignedOutReason reason, PollStart start)
 {
     const QPointer<StateModel> self(this);
     cancelPolling();
+    // A remembered sign-in counts only once the identity client has read back what belongs to it.
+    auto restoring = m_ports.identity->whenRestored();
+    co_await restoring;
+    if (!self)
+        co_return;
     if (!m_ports.identity->sessionId()) {
         resetSignedOut(reason);
         co_return;
     }
+    // Asking the identity service may show that it has ended the session meanwhile.
+    const auto endedMeanwhile = [this] {
+        if (m_ports.identity->sessionId())
+            return false;
+        resetSignedOut(SignedOutReason::sessionEnded);
+        return true;
+    };
 
     std::optional<QList<OrganizationChoice>> fetched;
     try {
@@ -49,7 +61,7 @@ QCoro::Task<> StateModel::settle(SignedOutReason reason)
     } catch (...) {
         // The previous list stays.
     }
-    if (!self)
+    if (!self || endedMeanwhile())
         co_return;
     if (fetched)
         setOrganizations(std::move(*fetched));
@@ -65,7 +77,7 @@ QCoro::Task<> StateModel::settle(SignedOutReason reason)
         } catch (...) {
             // Without an active organization there is simply nothing to poll below.
         }
-        if (!self)
+        if (!self || endedMeanwhile())
             co_return;
     }
 
@@ -74,12 +86,13 @@ QCoro::Task<> StateModel::settle(SignedOutReason reason)
     co_await asking;
     if (!self)
         co_return;
-    startPolling();
+    startPolling(start);
 }
 
 void StateModel::resetSignedOut(SignedOutReason reason)
 {
     cancelPolling();
+    m_unauthorizedInARow = 0;
     // The phase goes first, so the icon turns offline in one step instead of passing through idle.
     setPhase(Phase::signedOut(reason));
     setState(std::nullopt);
@@ -87,13 +100,13 @@ void StateModel::resetSignedOut(SignedOutReason reason)
     setOrganizationName(std::nullopt);
 }
 
-void StateModel::startPolling()
+void StateModel::startPolling(PollStart start)
 {
     cancelPolling();
     if (!m_session.organizationId())
         return;
     m_polling.emplace();
-    detached(poll(this, m_polling->get_token()));
+    detached(poll(this, m_polling->get_token(), start));
 }
 
 void StateModel::cancelPolling()
@@ -102,10 +115,14 @@ void StateModel::cancelPolling()
         m_polling->request_stop();
 }
 
-QCoro::Task<> StateModel::poll(QPointer<StateModel> model, std::stop_token stop)
+QCoro::Task<> StateModel::poll(QPointer<StateModel> model, std::stop_token stop, PollStart start)
 {
     // The ports outlive the model, so the clock may be used after the model has gone.
     platform::Clock *const clock = model->m_ports.clock;
+    if (start == PollStart::afterPause) {
+        auto pausing = clock->sleep(pollInterval, stop);
+        co_await pausing;
+    }
     while (!stop.stop_requested() && model) {
         auto refreshing = model->refresh(stop);
         co_await refreshing;
@@ -133,11 +150,16 @@ QCoro::Task<> StateModel::refresh(std::stop_token stop)
     if (!self || stop.stop_requested())
         co_return;
 
+    m_unauthorizedInARow = (!fetched && failure == APIError::unauthorized) ? m_unauthorizedInARow + 1 : 0;
     if (fetched) {
         setState(std::move(fetched));
         setPhase(Phase::live());
     } else if (failure == APIError::unauthorized) {
-        auto settling = settle(SignedOutReason::sessionEnded);
+        // The first refusal is tried again at once, after a fresh look at the session; a service
+        // that keeps refusing a session the identity client still holds is asked again only after
+        // the usual pause, not in a busy loop.
+        auto settling = settle(SignedOutReason::sessionEnded,
+                               m_unauthorizedInARow > 1 ? PollStart::afterPause : PollStart::atOnce);
         co_await settling;
         if (!self)
             co_return;
@@ -155,14 +177,18 @@ QCoro::Task<> StateModel::signingIn()
     const QPointer<StateModel> self(this);
     m_ports.application->bringToFront();
     bool signedIn = false;
+    bool replaced = false;
     try {
         auto signing = m_session.signIn();
         co_await signing;
         signedIn = true;
+    } catch (const platform::SignInReplaced &) {
+        // The newer sign-in that took its place tells how signing in went.
+        replaced = true;
     } catch (...) {
         // Cancelled or failed: told through the phase below.
     }
-    if (!self)
+    if (!self || replaced)
         co_return;
     if (!signedIn) {
         setPhase(Phase::signedOut(SignedOutReason::failed));
@@ -208,6 +234,7 @@ QCoro::Task<> StateModel::choosing(OrganizationChoice choice)
         setPhase(Phase::unreachable());
         co_return;
     }
+    m_unauthorizedInARow = 0;
     setState(std::nullopt);
     setPhase(Phase::starting());
     auto settling = settle(SignedOutReason::none);

@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A hosted sign-in that a newer one took the place of: it ended, yet nothing failed.
+class SignInReplaced : public IdentityError
+{
+public:
+    using IdentityError::IdentityError;
+};
+
 // The client of the hosted identity service: who is signed in, their organizations, the active one,
 // the API's bearer token, hosted sign-in and sign-out. Used on the main thread only.
 class IdentityClient : public QObject
@@ -52,6 +59,9 @@ public:
     using QObject::QObject;
 
     virtual void configure(const Configuration &configuration) = 0;
+    // Returns once what the client remembers from earlier runs has been read back, at once after
+    // that; only then does sessionId() tell whether a remembered sign-in still holds.
+    virtual QCoro::Task<> whenRestored() = 0;
 
     virtual std::optional<QString> sessionId() const = 0;
     virtual bool hasUser() const = 0;
@@ -62,11 +72,13 @@ public:
     virtual QCoro::Task<QList<Organization>> organizationMemberships(int page, int pageSize) = 0;
     // Throws IdentityError.
     virtual QCoro::Task<> setActiveOrganization(QString sessionId, QString organizationId) = 0;
-    // Returns once a session exists. Throws IdentityError, cancellation included.
+    // Returns once a session exists. Throws IdentityError, cancellation included; SignInReplaced
+    // when a newer sign-in took its place.
     virtual QCoro::Task<> signInWithHostedPage() = 0;
     // None when nobody is signed in. Two calls may run at once. Throws IdentityError.
     virtual QCoro::Task<std::optional<QString>> sessionToken(TokenOptions options) = 0;
-    // Ends the current sign-in. Throws IdentityError.
+    // Ends the current sign-in; afterwards nobody is signed in, even when it throws IdentityError
+    // because the service could not be told.
     virtual QCoro::Task<> signOut() = 0;
 };
 

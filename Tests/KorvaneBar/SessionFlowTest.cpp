@@ -319,22 +319,35 @@ TEST(SessionFlowTest, asksTheIdentityClientForEachRequestsTokenTwoAtATime)
         EXPECT_EQ(request.headers.value("authorization"), "Bearer token-1");
 }
 
-TEST(SessionFlowTest, anUnauthorizedRefreshWhileTheSessionRemainsTriesAgainWithoutThePause)
+// The first 401 is tried again at once; while the service keeps refusing a session that the identity
+// client still holds, the next cycle waits the usual pause instead of spinning.
+TEST(SessionFlowTest, anUnauthorizedRefreshIsTriedAgainAtOnceAndThenAfterThePause)
 {
     ModelRig rig;
     StateModel &model = rig.startLive();
     const qsizetype listings = rig.identity.count(Call::organizationMemberships);
+    const qsizetype refreshes = rig.refreshes();
 
     rig.answerStatus(401);
     rig.nextPoll();
-    // The clock stands still, yet refresh follows refresh, each after a fresh look at the session.
-    ASSERT_TRUE(waitUntil([&] { return rig.refreshes() >= 5; }));
-    EXPECT_GE(rig.identity.count(Call::organizationMemberships), listings + 3);
+    ASSERT_TRUE(waitUntil([&] { return rig.refreshes() == refreshes + 2 && rig.polling(); }));
+    EXPECT_EQ(rig.identity.count(Call::organizationMemberships), listings + 2);
     EXPECT_EQ(model.phase(), Phase::live());
     EXPECT_TRUE(model.state().has_value());
 
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        ASSERT_TRUE(rig.refreshAgain());
+        ASSERT_TRUE(waitUntil([&] { return rig.polling(); }));
+        EXPECT_EQ(rig.refreshes(), refreshes + 2 + cycle);
+        EXPECT_EQ(rig.identity.count(Call::organizationMemberships), listings + 2 + cycle);
+    }
+
+    // A good answer ends the streak: the next refusal is tried again at once.
     rig.answer(upSummary);
-    ASSERT_TRUE(waitUntil([&] { return rig.polling(); }));
+    ASSERT_TRUE(rig.refreshAgain());
+    rig.answerStatus(401);
+    ASSERT_TRUE(rig.refreshAgain());
+    ASSERT_TRUE(waitUntil([&] { return rig.refreshes() == refreshes + 8 && rig.polling(); }));
     EXPECT_EQ(model.phase(), Phase::live());
 }
 

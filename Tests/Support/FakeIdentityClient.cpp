@@ -40,6 +40,11 @@ void FakeIdentityClient::configure(const Configuration &configuration)
     m_configuration = configuration;
 }
 
+QCoro::Task<> FakeIdentityClient::whenRestored()
+{
+    co_return;
+}
+
 QCoro::Task<> FakeIdentityClient::arrive(Call call, QStringList arguments)
 {
     m_calls.append(Record{call, std::move(arguments)});
@@ -99,9 +104,9 @@ QCoro::Task<> FakeIdentityClient::signOut()
 {
     auto arriving = arrive(Call::signOut);
     co_await arriving;
+    dropSession();
     if (signOutFails)
         throw platform::IdentityError("sign-out failed");
-    dropSession();
 }
 
 } // namespace korvane::testing

@@ -63,6 +63,7 @@ public:
     QList<TokenOptions> tokenOptions() const { return m_tokenOptions; }
 
     void configure(const Configuration &configuration) override;
+    QCoro::Task<> whenRestored() override;
     std::optional<QString> sessionId() const override { return session; }
     bool hasUser() const override { return user; }
     std::optional<Organization> activeOrganization() const override { return active; }

@@ -73,6 +73,11 @@ std::optional<QString> FakeIdentityService::clientTokenOf(const QString &session
     return std::nullopt;
 }
 
+QString FakeIdentityService::tokensPath(const QString &sessionId)
+{
+    return QStringLiteral("/v1/client/sessions/%1/tokens").arg(sessionId);
+}
+
 FakeService::Answer FakeIdentityService::handle(const Request &request)
 {
     if (request.path == QLatin1StringView("/hosted/sign-in"))
@@ -211,9 +216,18 @@ FakeService::Answer FakeIdentityService::sessionToken(const Request &request, Cl
     const QString organizationId = item(formOf(request), QStringLiteral("organization_id"));
     if (!organizationId.isEmpty() && !isMember(session->userId, organizationId))
         return error(422, QStringLiteral("form_param_value_invalid"));
-    return json({{QStringLiteral("object"), QStringLiteral("token")},
-                 {QStringLiteral("jwt"), jwt(*session, organizationId)}},
-                &client);
+    const QJsonObject token{{QStringLiteral("object"), QStringLiteral("token")},
+                            {QStringLiteral("jwt"), jwt(*session, organizationId)}};
+    switch (m_tokenAnswer) {
+    case TokenAnswer::bare:
+        break;
+    case TokenAnswer::wrapped:
+        return json({{QStringLiteral("response"), token}, {QStringLiteral("client"), clientJson(client)}},
+                    &client);
+    case TokenAnswer::wrappedWithNullClient:
+        return json({{QStringLiteral("response"), token}, {QStringLiteral("client"), QJsonValue()}}, &client);
+    }
+    return json(token, &client);
 }
 
 FakeService::Answer FakeIdentityService::touch(const Request &request, Client &client,

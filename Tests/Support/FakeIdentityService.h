@@ -38,6 +38,13 @@ public:
         QList<Organization> organizations;
     };
 
+    // The forms in which the service hands out a session token.
+    enum class TokenAnswer {
+        bare,                 // {"object":"token","jwt":…}
+        wrapped,              // {"response":{"object":"token","jwt":…},"client":{…}}
+        wrappedWithNullClient // the same with "client": null
+    };
+
     explicit FakeIdentityService(QList<User> users, QObject *parent = nullptr);
 
     FakeService &http() { return m_http; }
@@ -46,6 +53,9 @@ public:
 
     // Lifetime of the session tokens handed out from now on.
     void setTokenLifetime(std::chrono::seconds lifetime) { m_tokenLifetime = lifetime; }
+    void setTokenAnswer(TokenAnswer form) { m_tokenAnswer = form; }
+    // The path of the session's token requests.
+    static QString tokensPath(const QString &sessionId);
     // Ends a session as the service does when it expires or is ended elsewhere.
     void endSession(const QString &sessionId);
     QStringList activeSessionIds() const;
@@ -126,6 +136,7 @@ private:
     QHash<QString, PendingSession> m_pending; // by rotating token nonce
     QStringList m_secrets;
     std::chrono::seconds m_tokenLifetime{60};
+    TokenAnswer m_tokenAnswer = TokenAnswer::bare;
     int m_lastId = 0;
 };
 

@@ -1,28 +1,57 @@
 #include "FakeSecretStore.h"
 
+#include "Support/Await.h"
+
 #include <QCoroSignal>
+
+#include <stdexcept>
 
 namespace korvane::testing {
 
-QCoro::Task<std::optional<QString>> FakeSecretStore::read(QString service, QString key)
+QCoro::Task<> FakeSecretStore::gate()
 {
-    if (m_holdReads) {
+    switch (m_answers) {
+    case Answers::atOnce:
+        co_return;
+    case Answers::later: {
+        ++m_waiting;
+        auto turning = qCoro(this, &FakeSecretStore::turned);
+        QMetaObject::invokeMethod(this, &FakeSecretStore::turned, Qt::QueuedConnection);
+        co_await turning;
+        --m_waiting;
+        co_return;
+    }
+    case Answers::held: {
+        ++m_waiting;
         auto releasing = qCoro(this, &FakeSecretStore::released);
         co_await releasing;
+        --m_waiting;
+        co_return;
     }
+    case Answers::failing:
+        throw std::runtime_error("The secret store broke");
+    }
+}
+
+QCoro::Task<std::optional<QString>> FakeSecretStore::read(QString service, QString key)
+{
+    auto passing = gate();
+    co_await passing;
     co_return secret(service, key);
 }
 
 QCoro::Task<> FakeSecretStore::write(QString service, QString key, QString secret)
 {
+    auto passing = gate();
+    co_await passing;
     m_secrets.insert({service, key}, secret);
-    co_return;
 }
 
 QCoro::Task<> FakeSecretStore::remove(QString service, QString key)
 {
+    auto passing = gate();
+    co_await passing;
     m_secrets.remove({service, key});
-    co_return;
 }
 
 std::optional<QString> FakeSecretStore::secret(const QString &service, const QString &key) const
@@ -31,10 +60,17 @@ std::optional<QString> FakeSecretStore::secret(const QString &service, const QSt
     return found == m_secrets.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-void FakeSecretStore::release()
+void FakeSecretStore::setAnswers(Answers answers)
 {
-    m_holdReads = false;
-    Q_EMIT released();
+    m_answers = answers;
+    if (answers != Answers::held)
+        Q_EMIT released();
+}
+
+void FakeSecretStore::drain()
+{
+    setAnswers(Answers::atOnce);
+    waitUntil([this] { return m_waiting == 0; });
 }
 
 } // namespace korvane::testing

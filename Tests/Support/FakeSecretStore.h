@@ -7,13 +7,16 @@
 
 namespace korvane::testing {
 
-// Keeps secrets in a map. Calls end at once, unless reads are held, so a test controls when a read
-// ends.
+// Keeps secrets in a map. How its calls end is the test's choice: at once, on a later turn of the
+// event loop (as a keyring over D-Bus does), only once released, or with an exception. Calls that
+// have not answered when the store goes never answer: a test lets them end first (drain()).
 class FakeSecretStore : public QObject, public platform::SecretStore
 {
     Q_OBJECT
 
 public:
+    enum class Answers { atOnce, later, held, failing };
+
     using QObject::QObject;
 
     QCoro::Task<std::optional<QString>> read(QString service, QString key) override;
@@ -21,16 +24,24 @@ public:
     QCoro::Task<> remove(QString service, QString key) override;
 
     std::optional<QString> secret(const QString &service, const QString &key) const;
-    void holdReads(bool hold) { m_holdReads = hold; }
-    // Ends every held read.
-    void release();
+    // Applies to the calls that follow; leaving `held` ends the calls held so far.
+    void setAnswers(Answers answers);
+    // Calls that have not answered yet.
+    qsizetype waiting() const { return m_waiting; }
+    // Answers at once from now on and lets every call still waiting end.
+    void drain();
 
 Q_SIGNALS:
     void released();
+    // The event loop has turned since a call that answers later began.
+    void turned();
 
 private:
+    QCoro::Task<> gate();
+
     QHash<std::pair<QString, QString>, QString> m_secrets;
-    bool m_holdReads = false;
+    Answers m_answers = Answers::atOnce;
+    qsizetype m_waiting = 0;
 };
 
 } // namespace korvane::testing

@@ -69,6 +69,11 @@ void FakeService::answer(const QByteArray &method, const QString &path, Answer a
     m_answers.insert(routeKey(method, path), std::move(answer));
 }
 
+void FakeService::answerOnce(const QByteArray &method, const QString &path, Answer answer)
+{
+    m_onceAnswers[routeKey(method, path)].append(std::move(answer));
+}
+
 void FakeService::release()
 {
     const auto held = std::exchange(m_held, {});
@@ -150,9 +155,11 @@ void FakeService::readFrom(QTcpSocket *socket)
     exchange.recordIndex = m_requests.size();
     m_requests.append(request);
     const QByteArray key = routeKey(request.method, request.path);
-    const Answer answer = m_answers.contains(key) ? m_answers.value(key)
-                          : m_fallback            ? m_fallback(request)
-                                                  : Answer{404, R"({"errors":[]})"};
+    QList<Answer> &once = m_onceAnswers[key];
+    const Answer answer = !once.isEmpty()           ? once.takeFirst()
+                          : m_answers.contains(key) ? m_answers.value(key)
+                          : m_fallback              ? m_fallback(request)
+                                                    : Answer{404, R"({"errors":[]})"};
     respond(socket, exchange.recordIndex, answer);
 }
 

@@ -66,6 +66,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     void answer(const QByteArray &method, const QString &path, Answer answer);
+    // Answers the next request to the route, before any other answer; queued when called again.
+    void answerOnce(const QByteArray &method, const QString &path, Answer answer);
     // Answers every request that has no scripted answer; without it those get 404.
     void setFallback(Handler handler) { m_fallback = std::move(handler); }
     // Sends every held answer now.
@@ -98,6 +100,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
+    QHash<QByteArray, QList<Answer>> m_onceAnswers;
     Handler m_fallback;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Exchange> m_exchanges;

@@ -2,26 +2,41 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <optional>
+#include <stop_token>
 
 namespace korvane::platform {
 
+class Clock;
 class SecretStore;
 
 // The client token that the identity service knows this installation by: in memory for requests, in
 // the secret store across starts. The stored token is read once, at construction; whoever needs it
-// first waits for that read.
+// first waits for that read, though not for ever: a keyring that does not answer in time counts as
+// holding nothing for this run. Changes are kept in memory at once and written to the store behind,
+// in order, so that no request waits for a slow or broken keyring.
 class ClientTokenStore : public QObject
 {
     Q_OBJECT
 
 public:
-    ClientTokenStore(SecretStore *secrets, QString service, QObject *parent = nullptr);
+    static constexpr std::chrono::seconds readBound{30};
+
+    // The pointers do not own; they outlive the store.
+    ClientTokenStore(SecretStore *secrets, QString service, Clock *clock, QObject *parent = nullptr);
+    ~ClientTokenStore() override;
 
     bool isLoaded() const { return m_loaded; }
+    // Whether the first read told what the store holds: false while it runs, after it failed and
+    // after it was given up.
+    bool wasRead() const { return m_wasRead; }
     bool hasToken() const { return m_token.has_value(); }
+    // Returns once the first read has ended or been given up.
+    QCoro::Task<> whenLoaded();
     QCoro::Task<std::optional<QString>> current();
 
     // Counts clear()s: an answer to a request that was under way while the token was cleared must not
@@ -29,21 +44,29 @@ public:
     quint64 generation() const { return m_generation; }
     // Takes the token that an answer handed over (none: the service dropped it) when no clear() came
     // between the request and its answer.
-    QCoro::Task<> replace(std::optional<QString> token, quint64 generation);
-    QCoro::Task<> clear();
+    void replace(std::optional<QString> token, quint64 generation);
+    void clear();
 
 Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> store(std::optional<QString> token);
+    QCoro::Task<> read();
+    static QCoro::Task<> giveUpReading(QPointer<ClientTokenStore> store, Clock *clock, std::stop_token stop);
+    void finishLoading(std::optional<QString> token, bool wasRead);
+    void persist();
+    QCoro::Task<> writeBehind();
 
     SecretStore *m_secrets;
     QString m_service;
     std::optional<QString> m_token;
     bool m_loaded = false;
+    bool m_wasRead = false;
+    std::stop_source m_reading;
     quint64 m_generation = 0;
+    // A write is under way; another one follows when the token changed meanwhile.
+    bool m_writing = false;
+    bool m_unwritten = false;
 };
 
 } // namespace korvane::platform

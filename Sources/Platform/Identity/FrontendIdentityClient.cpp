@@ -10,7 +10,6 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -37,6 +36,9 @@ public:
         , m_status(status)
         , m_codes(std::move(codes))
     {}
+
+    // The client token no longer speaks for a signed-in client.
+    bool isSignedOut() const { return m_status == 401 && m_codes.contains(QLatin1StringView("signed_out")); }
 
     // The session the call was about is gone: only a fresh look at the client tells what remains.
     bool meansSessionGone() const
@@ -122,7 +124,7 @@ void FrontendIdentityClient::configure(const Configuration &configuration)
 {
     m_configuration = configuration;
     m_session = {};
-    m_cachedToken.reset();
+    m_sessionTokens.forget();
     m_tokens.reset();
     const std::optional<QUrl> frontend = frontendApiUrl(configuration.publishableKey);
     if (!frontend) {
@@ -131,17 +133,20 @@ void FrontendIdentityClient::configure(const Configuration &configuration)
         return;
     }
     m_frontend = *frontend;
-    restoreSession();
-    m_tokens = std::make_unique<ClientTokenStore>(m_secrets, configuration.keychainService);
-    // Without a client token the remembered session cannot be used.
-    const auto forgetWithoutToken = [this] {
-        if (!m_tokens->hasToken())
-            adopt({});
-    };
+    m_tokens = std::make_unique<ClientTokenStore>(m_secrets, configuration.keychainService, m_clock);
+    // Before anybody who waits for the token hears of it, so they all find the session restored.
     if (m_tokens->isLoaded())
-        forgetWithoutToken();
+        restoreSession();
     else
-        connect(m_tokens.get(), &ClientTokenStore::loaded, this, forgetWithoutToken);
+        connect(m_tokens.get(), &ClientTokenStore::loaded, this, &FrontendIdentityClient::restoreSession);
+}
+
+QCoro::Task<> FrontendIdentityClient::whenRestored()
+{
+    if (!m_tokens)
+        co_return;
+    auto loading = m_tokens->whenLoaded();
+    co_await loading;
 }
 
 QString FrontendIdentityClient::activeOrganizationIdOrEmpty() const
@@ -151,23 +156,42 @@ QString FrontendIdentityClient::activeOrganizationIdOrEmpty() const
 
 void FrontendIdentityClient::restoreSession()
 {
-    m_session.sessionId = m_settings->text(sessionIdKey);
+    // The remembered session is usable only with the client token it belongs to. When the secret
+    // store did not answer, it stays remembered for a later start.
+    if (!m_tokens->hasToken()) {
+        if (m_tokens->wasRead())
+            forget();
+        return;
+    }
+    ClientSession remembered;
+    remembered.sessionId = m_settings->text(sessionIdKey);
     const auto organizationId = m_settings->text(organizationIdKey);
     const auto organizationName = m_settings->text(organizationNameKey);
-    if (m_session.sessionId && organizationId && organizationName)
-        m_session.activeOrganization = Organization{*organizationId, *organizationName};
+    if (remembered.sessionId && organizationId && organizationName)
+        remembered.activeOrganization = Organization{*organizationId, *organizationName};
+    m_session = remembered;
+}
+
+void FrontendIdentityClient::forget()
+{
+    m_session = {};
+    m_sessionTokens.forget();
+    m_settings->remove(sessionIdKey);
+    m_settings->remove(organizationIdKey);
+    m_settings->remove(organizationNameKey);
 }
 
 void FrontendIdentityClient::adopt(const ClientSession &session)
 {
     if (session == m_session)
         return;
+    if (!session.sessionId) {
+        forget();
+        return;
+    }
     m_session = session;
-    m_cachedToken.reset();
-    if (session.sessionId)
-        m_settings->setText(sessionIdKey, *session.sessionId);
-    else
-        m_settings->remove(sessionIdKey);
+    m_sessionTokens.forget();
+    m_settings->setText(sessionIdKey, *session.sessionId);
     if (session.activeOrganization) {
         m_settings->setText(organizationIdKey, session.activeOrganization->id);
         m_settings->setText(organizationNameKey, session.activeOrganization->name);
@@ -216,11 +240,8 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
     if (reply->hasRawHeader(QByteArrayLiteral("Authorization"))) {
         const QByteArray value = reply->rawHeader(QByteArrayLiteral("Authorization")).trimmed();
         const bool dropped = value.isEmpty() || value == "Bearer";
-        auto replacing = m_tokens->replace(
-            dropped ? std::nullopt : std::optional<QString>(QString::fromUtf8(value)), generation);
-        co_await replacing;
-        if (!self)
-            closed();
+        m_tokens->replace(dropped ? std::nullopt : std::optional<QString>(QString::fromUtf8(value)),
+                          generation);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -234,12 +255,19 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
         throw IdentityError("The identity service gave an answer that is no JSON object");
     const QJsonObject answer = document.object();
 
-    // A null "response" of a client read means signed out; a missing piggybacked client tells nothing.
+    // A null "response" of a client read means signed out; a missing piggybacked client tells nothing,
+    // and a null one only that the client must be read before anything is concluded.
     const QJsonValue client = answer.value(call.clientMember);
-    const bool signedOut = client.isNull() && call.clientMember == QLatin1StringView("response");
+    const bool isClientRead = call.clientMember == QLatin1StringView("response");
     // An answer to a request sent before a sign-out must not sign the user in again.
-    if (generation == m_tokens->generation() && (client.isObject() || signedOut))
+    if (generation != m_tokens->generation())
+        co_return answer;
+    if (client.isObject() || (client.isNull() && isClientRead)) {
         adopt(readClient(client).current);
+    } else if (client.isNull() && answer.contains(call.clientMember)) {
+        auto refreshing = refreshClient();
+        co_await refreshing;
+    }
     co_return answer;
 }
 
@@ -270,6 +298,8 @@ QCoro::Task<> FrontendIdentityClient::refreshClient()
 QCoro::Task<QList<IdentityClient::Organization>> FrontendIdentityClient::organizationMemberships(int page,
                                                                                                  int pageSize)
 {
+    auto restoring = whenRestored();
+    co_await restoring;
     if (!isConfigured() || !m_session.sessionId)
         throw IdentityError("Nobody is signed in");
     const QString sessionId = *m_session.sessionId;
@@ -287,6 +317,8 @@ QCoro::Task<QList<IdentityClient::Organization>> FrontendIdentityClient::organiz
 
 QCoro::Task<> FrontendIdentityClient::setActiveOrganization(QString sessionId, QString organizationId)
 {
+    auto restoring = whenRestored();
+    co_await restoring;
     if (!isConfigured() || !m_session.sessionId)
         throw IdentityError("Nobody is signed in");
     const Call touch{"POST",
@@ -305,37 +337,40 @@ QCoro::Task<> FrontendIdentityClient::setActiveOrganization(QString sessionId, Q
 
 QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOptions options)
 {
+    auto restoring = whenRestored();
+    co_await restoring;
     if (!isConfigured() || !m_session.sessionId)
         co_return std::nullopt;
-    const QString sessionId = *m_session.sessionId;
-    const QString organizationId = activeOrganizationIdOrEmpty();
-    const auto cacheHolds = [&](const CachedToken &cached) {
-        return cached.sessionId == sessionId && cached.organizationId == organizationId &&
-               cached.templateName == options.templateName &&
-               cached.expiry - QDateTime::currentSecsSinceEpoch() > options.expiryBufferSeconds;
-    };
-    if (!options.skipCache && m_cachedToken && cacheHolds(*m_cachedToken))
-        co_return std::optional<QString>(m_cachedToken->jwt);
+    SessionTokens::Key key{*m_session.sessionId, activeOrganizationIdOrEmpty(), options.templateName};
+    if (!options.skipCache) {
+        if (std::optional<QString> cached = m_sessionTokens.cached(key, options.expiryBufferSeconds))
+            co_return cached;
+    }
+    auto asking = m_sessionTokens.shared(key, [this, key] { return requestToken(key); });
+    std::optional<QString> token = co_await asking;
+    co_return token;
+}
 
-    const QString below = options.templateName
-                              ? QStringLiteral("/tokens/") + percentEncoded(*options.templateName)
-                              : QStringLiteral("/tokens");
-    auto sending = sendForSession(
-        {"POST", sessionPath(sessionId, below), {}, {{QStringLiteral("organization_id"), organizationId}}},
-        sessionId);
+QCoro::Task<std::optional<QString>> FrontendIdentityClient::requestToken(SessionTokens::Key key)
+{
+    const QString below = key.templateName ? QStringLiteral("/tokens/") + percentEncoded(*key.templateName)
+                                           : QStringLiteral("/tokens");
+    auto sending = sendForSession({"POST",
+                                   sessionPath(key.sessionId, below),
+                                   {},
+                                   {{QStringLiteral("organization_id"), key.organizationId}}},
+                                  key.sessionId);
     const std::optional<QJsonObject> answer = co_await sending;
-    if (!answer)
+    // A token of a session that is no longer the current one speaks for nobody.
+    if (!answer || m_session.sessionId != key.sessionId)
         co_return std::nullopt;
     const QString jwt = readJwt(*answer);
-    const bool stillCurrent =
-        m_session.sessionId == sessionId && activeOrganizationIdOrEmpty() == organizationId;
     if (jwt.isEmpty()) {
-        if (stillCurrent)
-            adopt({});
+        forget();
         co_return std::nullopt;
     }
-    if (const auto expiry = tokenExpiry(jwt); expiry && stillCurrent)
-        m_cachedToken = CachedToken{sessionId, organizationId, options.templateName, jwt, *expiry};
+    if (activeOrganizationIdOrEmpty() == key.organizationId)
+        m_sessionTokens.keep(std::move(key), jwt);
     co_return std::optional<QString>(jwt);
 }
 
@@ -360,9 +395,8 @@ QCoro::Task<> FrontendIdentityClient::signOut()
             closed();
     }
     // Signed out here even when the service could not be told.
-    adopt({});
-    auto clearing = m_tokens->clear();
-    co_await clearing;
+    forget();
+    m_tokens->clear();
     if (failure)
         throw IdentityError(failure->toStdString());
 }
@@ -374,7 +408,7 @@ QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
     const QPointer<FrontendIdentityClient> self(this);
     const auto attempt = std::make_shared<SignInAttempt>();
     if (m_signIn)
-        m_signIn->fail(QStringLiteral("A newer sign-in replaced this one"));
+        m_signIn->replace();
     m_signIn = attempt;
 
     std::optional<QString> failure;
@@ -394,6 +428,8 @@ QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
         closed();
     if (m_signIn == attempt)
         m_signIn.reset();
+    if (attempt->wasReplaced())
+        throw SignInReplaced(attempt->failure()->toStdString());
     if (!attempt->callback())
         throw IdentityError(attempt->failure()->toStdString());
     auto redeeming = redeem(*attempt->callback(), attempt->pkce().verifier);
@@ -408,11 +444,24 @@ QCoro::Task<> FrontendIdentityClient::openHostedPage(std::shared_ptr<SignInAttem
                           {{QStringLiteral("redirect_url"), m_configuration.redirectUrl},
                            {QStringLiteral("code_challenge"), QString::fromLatin1(attempt->pkce().challenge)},
                            {QStringLiteral("state"), QString::fromLatin1(attempt->state())}}};
-    auto sending = send(hostedAuth);
-    const QJsonObject answer = co_await sending;
+    std::optional<QJsonObject> answer;
+    // A client token that the service signed out is refreshed once, as other native clients do.
+    for (int tries = 1; !answer; ++tries) {
+        try {
+            auto sending = send(hostedAuth);
+            answer = co_await sending;
+        } catch (const FrontendError &error) {
+            if (tries > 1 || !error.isSignedOut())
+                throw;
+        }
+        if (!answer) {
+            auto refreshing = refreshClient();
+            co_await refreshing;
+        }
+    }
     if (attempt->hasEnded())
         co_return;
-    const QUrl page = readHostedPage(answer);
+    const QUrl page = readHostedPage(*answer);
     if (!isAllowedServiceUrl(page))
         throw IdentityError("The identity service named a sign-in page that is not safe to open");
     m_urls->open(page);

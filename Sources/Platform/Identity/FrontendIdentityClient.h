@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/SessionTokens.h"
 #include "Platform/Identity/SignInCallback.h"
 #include "Platform/IdentityClient.h"
 
@@ -23,9 +24,9 @@ class SignInAttempt;
 class UrlOpener;
 
 // The identity client over the identity service's Frontend API, as a native application uses it: the
-// client token in the secret store, who is signed in remembered in the settings so that a restart
-// knows at once, the hosted sign-in in the default browser. Its callback URLs come in through
-// handleCallback(). Sends no telemetry.
+// client token in the secret store, who is signed in remembered in the settings and taken back once
+// the secret store has answered with the token, the hosted sign-in in the default browser. Its
+// callback URLs come in through handleCallback(). Sends no telemetry.
 class FrontendIdentityClient : public IdentityClient
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
     ~FrontendIdentityClient() override;
 
     void configure(const Configuration &configuration) override;
+    QCoro::Task<> whenRestored() override;
 
     std::optional<QString> sessionId() const override { return m_session.sessionId; }
     bool hasUser() const override { return m_session.sessionId.has_value(); }
@@ -67,25 +69,19 @@ private:
         QLatin1StringView clientMember = QLatin1StringView("client");
     };
 
-    struct CachedToken
-    {
-        QString sessionId;
-        QString organizationId;
-        std::optional<QString> templateName;
-        QString jwt;
-        qint64 expiry = 0;
-    };
-
     QCoro::Task<QJsonObject> send(Call call);
     // For a call about a session: none when the session turned out to have ended.
     QCoro::Task<std::optional<QJsonObject>> sendForSession(Call call, QString sessionId);
     QCoro::Task<> refreshClient();
+    QCoro::Task<std::optional<QString>> requestToken(SessionTokens::Key key);
     QCoro::Task<> openHostedPage(std::shared_ptr<SignInAttempt> attempt);
     QCoro::Task<> redeem(SignInCallback callback, QByteArray verifier);
 
     bool isConfigured() const { return m_frontend.isValid(); }
     QUrl url(const Call &call) const;
     void adopt(const ClientSession &session);
+    // Nobody is signed in, here and in the settings.
+    void forget();
     void restoreSession();
     QString activeOrganizationIdOrEmpty() const;
 
@@ -99,7 +95,7 @@ private:
     QUrl m_frontend;
     std::unique_ptr<ClientTokenStore> m_tokens;
     ClientSession m_session;
-    std::optional<CachedToken> m_cachedToken;
+    SessionTokens m_sessionTokens;
     std::shared_ptr<SignInAttempt> m_signIn;
 };
 

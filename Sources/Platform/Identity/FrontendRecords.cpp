@@ -19,6 +19,9 @@ QJsonObject object(const QJsonValue &value)
     return value.toObject();
 }
 
+// 9999-12-31T23:59:59Z.
+constexpr qint64 latestExpiry = 253'402'300'799;
+
 QJsonArray array(const QJsonValue &value)
 {
     if (!value.isArray())
@@ -100,9 +103,12 @@ QList<IdentityClient::Organization> readMemberships(const QJsonObject &answer)
 
 QString readJwt(const QJsonObject &answer)
 {
-    if (text(answer, QLatin1StringView("object")) != QLatin1StringView("token"))
+    // The token itself, or wrapped as the answer's "response" beside the piggybacked client.
+    const QJsonValue response = answer.value(QLatin1StringView("response"));
+    const QJsonObject token = response.isObject() ? response.toObject() : answer;
+    if (text(token, QLatin1StringView("object")) != QLatin1StringView("token"))
         unexpected();
-    return text(answer, QLatin1StringView("jwt"));
+    return text(token, QLatin1StringView("jwt"));
 }
 
 QUrl readHostedPage(const QJsonObject &answer)
@@ -124,7 +130,12 @@ std::optional<qint64> tokenExpiry(const QString &jwt)
         QJsonDocument::fromJson(decoding.decoded).object().value(QLatin1StringView("exp"));
     if (!expiry.isDouble())
         return std::nullopt;
-    return qint64(expiry.toDouble());
+    // Checked before the conversion, which is undefined outside qint64; a time before the epoch or
+    // after the year 9999 has expired already or is no time at all.
+    const double seconds = expiry.toDouble();
+    if (!(seconds >= 0 && seconds <= double(latestExpiry)))
+        return std::nullopt;
+    return qint64(seconds);
 }
 
 QStringList errorCodes(const QByteArray &body)

@@ -32,12 +32,13 @@ struct ClientRecord
 ClientRecord readClient(const QJsonValue &client);
 // The page of "GET /v1/me/organization_memberships", in the service's order.
 QList<IdentityClient::Organization> readMemberships(const QJsonObject &answer);
-// The "jwt" of a token answer; empty when nobody is signed in.
+// The "jwt" of a token answer, bare or as the answer's "response"; empty when nobody is signed in.
 QString readJwt(const QJsonObject &answer);
 // The "url" of a hosted-auth answer, not yet checked.
 QUrl readHostedPage(const QJsonObject &answer);
 
-// A session token's "exp" claim in seconds since the epoch; none when it has none.
+// A session token's "exp" claim in seconds since the epoch; none when it has none or one that is no
+// time between the epoch and the year 9999, so that such a token counts as expiring already.
 std::optional<qint64> tokenExpiry(const QString &jwt);
 // The "code" of every entry of an error answer.
 QStringList errorCodes(const QByteArray &body);

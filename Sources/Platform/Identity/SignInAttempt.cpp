@@ -23,6 +23,14 @@ void SignInAttempt::fail(QString reason)
     end();
 }
 
+void SignInAttempt::replace()
+{
+    if (hasEnded())
+        return;
+    m_replaced = true;
+    fail(QStringLiteral("A newer sign-in replaced this one"));
+}
+
 void SignInAttempt::end()
 {
     m_ended.request_stop();

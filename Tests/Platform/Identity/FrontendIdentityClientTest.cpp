@@ -2,6 +2,7 @@
 
 #include "Platform/CallbackRelay.h"
 #include "Platform/Clock.h"
+#include "Platform/Identity/ClientTokenStore.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
 #include "Support/Await.h"
@@ -78,12 +79,34 @@ QJsonObject claims(const QString &jwt)
         .object();
 }
 
+// An unsigned session token whose claims are written out as given.
+QByteArray jwtWithClaims(const QByteArray &claimsJson)
+{
+    const auto part = [](const QByteArray &json) {
+        return json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return part(R"({"alg":"none"})") + '.' + part(claimsJson) + '.' + part("unsigned");
+}
+
+// Whether a sign-in ended because a newer one took its place.
+QCoro::Task<bool> endsReplaced(QCoro::Task<> signingIn)
+{
+    try {
+        co_await signingIn;
+    } catch (const SignInReplaced &) {
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
 class FrontendIdentityClientTest : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
         client.reset();
+        secrets.drain();
         QStringList never = service.secrets();
         never << key << key.mid(8);
         for (const QString &line : logs.lines()) {
@@ -235,36 +258,67 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
     EXPECT_EQ(token(), std::nullopt);
 }
 
-TEST_F(FrontendIdentityClientTest, aRestartKnowsTheSessionAtOnceAndWaitsForTheSecretStore)
+// A restart takes the remembered session back only with its client token: whatever the secret store
+// does, nobody is signed in before it has answered, and a store that cannot tell leaves the
+// remembered session for a later start.
+TEST_F(FrontendIdentityClientTest, aRestartTakesTheSessionBackOnlyWithItsClientToken)
 {
+    using Answers = FakeSecretStore::Answers;
+    const struct
+    {
+        const char *name;
+        bool tokenKept;
+        Answers answers;
+        bool restored;
+        bool stillRemembered;
+    } cases[] = {
+        {"token kept, the store answers at once", true, Answers::atOnce, true, true},
+        {"token kept, the store answers later", true, Answers::later, true, true},
+        {"token lost", false, Answers::later, false, false},
+        {"the store fails", true, Answers::failing, false, true},
+        {"the store never answers", true, Answers::held, false, true},
+    };
     start();
     signIn();
     const std::optional<QString> sessionId = client->sessionId();
+    const std::optional<QString> clientToken = storedClientToken();
+    const auto remembered = settings.values;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        secrets.setAnswers(Answers::atOnce);
+        settings.values = remembered;
+        if (c.tokenKept)
+            ASSERT_TRUE(
+                run(secrets.write(keychainService, QStringLiteral("client"), *clientToken)).succeeded());
+        else
+            ASSERT_TRUE(run(secrets.remove(keychainService, QStringLiteral("client"))).succeeded());
+        const qsizetype requests = service.http().requests().size();
 
-    secrets.holdReads(true);
-    start();
-    EXPECT_EQ(client->sessionId(), sessionId);
-    const qsizetype before = service.http().requests().size();
-    const auto asking = watch(client->sessionToken({}));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(asking->finished);
-    EXPECT_EQ(service.http().requests().size(), before);
-
-    secrets.release();
-    ASSERT_TRUE(waitUntil([&] { return asking->finished; }));
-    ASSERT_TRUE(asking->succeeded());
-    EXPECT_TRUE(asking->value->has_value());
-}
-
-TEST_F(FrontendIdentityClientTest, aRememberedSessionWithoutClientTokenIsForgotten)
-{
-    start();
-    signIn();
-    ASSERT_TRUE(run(secrets.remove(keychainService, QStringLiteral("client"))).succeeded());
-
-    start();
-    EXPECT_FALSE(client->sessionId());
-    EXPECT_TRUE(settings.values.isEmpty());
+        secrets.setAnswers(c.answers);
+        start();
+        const auto restoring = watch(client->whenRestored());
+        const auto asking = watch(client->sessionToken({}));
+        if (c.answers == Answers::later || c.answers == Answers::held) {
+            EXPECT_FALSE(client->sessionId());
+            EXPECT_FALSE(restoring->finished);
+        }
+        if (c.answers == Answers::held) {
+            clock.advance(ClientTokenStore::readBound - 1ms);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(restoring->finished);
+            clock.advance(1ms);
+        }
+        ASSERT_TRUE(waitUntil([&] { return restoring->finished && asking->finished; }));
+        EXPECT_EQ(client->sessionId(), c.restored ? sessionId : std::nullopt);
+        EXPECT_EQ(settings.values.contains(QStringLiteral("identity.sessionId")), c.stillRemembered);
+        ASSERT_TRUE(asking->succeeded());
+        EXPECT_EQ(asking->value->has_value(), c.restored);
+        // Nobody restored, nothing asked of the service.
+        if (!c.restored) {
+            EXPECT_EQ(service.http().requests().size(), requests);
+        }
+    }
 }
 
 TEST_F(FrontendIdentityClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
@@ -328,11 +382,12 @@ TEST_F(FrontendIdentityClientTest, aFailedRedeemEndsTheSignIn)
 TEST_F(FrontendIdentityClientTest, aNewerSignInReplacesTheOlder)
 {
     start();
-    const auto older = beginSignIn();
+    const auto older = watch(endsReplaced(client->signInWithHostedPage()));
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 1; }));
     const QUrl olderPage = browser.opened.last();
     const auto newer = beginSignIn();
     ASSERT_TRUE(waitUntil([&] { return older->finished; }));
-    EXPECT_TRUE(older->otherError);
+    EXPECT_EQ(older->value, true);
 
     // The older page's callback no longer counts.
     client->handleCallback(browser.signIn(olderPage, QStringLiteral("user_bo")));
@@ -373,7 +428,7 @@ TEST_F(FrontendIdentityClientTest, refusesAHostedPageThatIsNotSafeToOpen)
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
-TEST_F(FrontendIdentityClientTest, servesTwoTokenCallsAtOnce)
+TEST_F(FrontendIdentityClientTest, callsAtOnceShareOneTokenRequest)
 {
     start();
     signIn();
@@ -381,8 +436,20 @@ TEST_F(FrontendIdentityClientTest, servesTwoTokenCallsAtOnce)
     const auto second = watch(client->sessionToken({}));
     ASSERT_TRUE(waitUntil([&] { return first->finished && second->finished; }));
     ASSERT_TRUE(first->succeeded() && second->succeeded());
-    EXPECT_TRUE(first->value->has_value());
-    EXPECT_TRUE(second->value->has_value());
+    ASSERT_TRUE(first->value->has_value());
+    EXPECT_EQ(*second->value, *first->value);
+    EXPECT_EQ(tokenRequests(), 1);
+
+    // The answer is kept for later callers, and a failure reaches every caller that shared it.
+    EXPECT_EQ(token(), *first->value);
+    EXPECT_EQ(tokenRequests(), 1);
+    service.http().answer("POST", FakeIdentityService::tokensPath(*client->sessionId()),
+                          {500, R"({"errors":[{"code":"internal_error"}]})"});
+    const auto refused = watch(client->sessionToken({std::nullopt, 10, true}));
+    const auto refusedToo = watch(client->sessionToken({std::nullopt, 10, true}));
+    ASSERT_TRUE(waitUntil([&] { return refused->finished && refusedToo->finished; }));
+    EXPECT_TRUE(refused->otherError && refusedToo->otherError);
+    EXPECT_EQ(tokenRequests(), 2);
 }
 
 TEST_F(FrontendIdentityClientTest, reusesATokenOnlyWellBeforeItExpires)
@@ -401,6 +468,149 @@ TEST_F(FrontendIdentityClientTest, reusesATokenOnlyWellBeforeItExpires)
         const auto second = token();
         EXPECT_EQ(second == first, c.reused) << c.lifetime.count();
         EXPECT_EQ(tokenRequests(), requests + (c.reused ? 0 : 1)) << c.lifetime.count();
+    }
+}
+
+// A token whose expiry is no sane time counts as expiring already: it serves the call that asked for
+// it and is never reused, and reading its expiry must not overflow.
+TEST_F(FrontendIdentityClientTest, reusesOnlyATokenWithASaneExpiry)
+{
+    const struct
+    {
+        const char *exp;
+        bool reused;
+    } cases[] = {
+        {"4102444800", true}, // 2100-01-01
+        {"1e300", false},
+        {"-9223372036854775808", false},
+        {"9223372036854775807", false},
+        {"-1e300", false},
+        {"\"soon\"", false},
+    };
+    start();
+    signIn();
+    const QString tokens = FakeIdentityService::tokensPath(*client->sessionId());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exp);
+        const QByteArray jwt = jwtWithClaims(QByteArray(R"({"sid":"s","exp":)") + c.exp + '}');
+        service.http().answer("POST", tokens, {200, R"({"object":"token","jwt":")" + jwt + R"("})"});
+        EXPECT_EQ(token({std::nullopt, 10, true}), QString::fromLatin1(jwt));
+        const qsizetype requests = tokenRequests();
+        EXPECT_EQ(token(), QString::fromLatin1(jwt));
+        EXPECT_EQ(tokenRequests(), requests + (c.reused ? 0 : 1));
+    }
+}
+
+// The token endpoint answers the token bare or wrapped beside the client; a null client says only
+// that the client must be read again before anything is concluded.
+TEST_F(FrontendIdentityClientTest, takesEveryFormOfTokenAnswer)
+{
+    using Form = FakeIdentityService::TokenAnswer;
+    const struct
+    {
+        const char *name;
+        Form form;
+        qsizetype clientReads;
+    } cases[] = {
+        {"bare", Form::bare, 0},
+        {"wrapped", Form::wrapped, 0},
+        {"wrapped with a null client", Form::wrappedWithNullClient, 1},
+    };
+    start();
+    signIn();
+    const QString sessionId = *client->sessionId();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setTokenAnswer(c.form);
+        const qsizetype clientReads = requestsTo(QStringLiteral("/v1/client"), "GET");
+        const std::optional<QString> jwt = token({std::nullopt, 10, true});
+        ASSERT_TRUE(jwt);
+        EXPECT_EQ(claims(*jwt).value(QStringLiteral("sid")).toString(), sessionId);
+        EXPECT_EQ(client->sessionId(), sessionId);
+        EXPECT_EQ(requestsTo(QStringLiteral("/v1/client"), "GET"), clientReads + c.clientReads);
+    }
+
+    // A null client whose fresh read shows the session gone: no token, and nobody signed in.
+    service.setTokenAnswer(Form::wrappedWithNullClient);
+    service.http().answerOnce("GET", QStringLiteral("/v1/client"), {200, R"({"response":null})"});
+    EXPECT_EQ(token({std::nullopt, 10, true}), std::nullopt);
+    EXPECT_FALSE(client->sessionId());
+}
+
+// A hosted sign-in that the service answers with "signed_out" reads the client once and tries again,
+// once.
+TEST_F(FrontendIdentityClientTest, aSignedOutHostedSignInRefreshesTheClientOnce)
+{
+    const struct
+    {
+        int refusals;
+        bool signsIn;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusals);
+        start();
+        const qsizetype hostedAuths = requestsTo(QStringLiteral("/v1/client/hosted_auth"));
+        const qsizetype clientReads = requestsTo(QStringLiteral("/v1/client"), "GET");
+        for (int i = 0; i < c.refusals; ++i) {
+            service.http().answerOnce("POST", QStringLiteral("/v1/client/hosted_auth"),
+                                      {401, R"({"errors":[{"code":"signed_out"}]})"});
+        }
+        const auto signingIn = beginSignIn();
+        if (c.signsIn) {
+            client->handleCallback(browser.signIn(browser.opened.last(), QStringLiteral("user_ada")));
+            ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+            EXPECT_TRUE(signingIn->succeeded());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
+            EXPECT_TRUE(signingIn->otherError);
+        }
+        EXPECT_EQ(requestsTo(QStringLiteral("/v1/client/hosted_auth")), hostedAuths + 2);
+        EXPECT_EQ(requestsTo(QStringLiteral("/v1/client"), "GET"), clientReads + 1);
+    }
+}
+
+// Sign-out leaves nobody signed in, here and after a restart, even when the service cannot be told
+// or there was no client token to tell it with.
+TEST_F(FrontendIdentityClientTest, signOutForgetsTheSessionWhatever)
+{
+    const struct
+    {
+        const char *name;
+        bool serviceReachable;
+        bool hasClientToken;
+        qsizetype deletes;
+    } cases[] = {
+        {"service reachable", true, true, 1},
+        {"service unreachable", false, true, 1},
+        {"no client token", true, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        signIn();
+        const QString sessions = QStringLiteral("/v1/client/sessions");
+        const qsizetype deletes = requestsTo(sessions, "DELETE");
+        if (!c.serviceReachable)
+            service.http().answerOnce("DELETE", sessions,
+                                      {200, {}, {}, 0ms, false, FakeService::Fault::resetAfterHeaders});
+        if (!c.hasClientToken) {
+            // The service drops the client token along with an answer.
+            service.http().answerOnce(
+                "GET", QStringLiteral("/v1/me/organization_memberships"),
+                {200, R"({"response":{"data":[],"total_count":0}})", {{"Authorization", "Bearer"}}});
+            ASSERT_TRUE(run(client->organizationMemberships(1, 100)).succeeded());
+            ASSERT_TRUE(client->sessionId());
+        }
+
+        const auto signingOut = run(client->signOut());
+        EXPECT_EQ(signingOut.succeeded(), c.serviceReachable);
+        EXPECT_FALSE(client->sessionId());
+        EXPECT_FALSE(storedClientToken());
+        EXPECT_TRUE(settings.values.isEmpty());
+        EXPECT_EQ(requestsTo(sessions, "DELETE"), deletes + c.deletes);
+        start();
+        ASSERT_TRUE(run(client->whenRestored()).succeeded());
+        EXPECT_FALSE(client->sessionId());
     }
 }
 
