@@ -2,10 +2,15 @@
 
 #include "Support/Await.h"
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace korvane::testing {
 
 VirtualDisplay::VirtualDisplay()
 {
+    // A test that is killed (a hang that meets ctest's timeout) takes its server with it.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
