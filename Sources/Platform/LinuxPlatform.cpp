@@ -15,7 +15,6 @@
 #include "Platform/UnavailablePushMessaging.h"
 #include "Platform/UnavailableRemoteNotifications.h"
 #include "Platform/XcbTrayManagerWatch.h"
-#include "Platform/XEmbedTrayColours.h"
 #include "Platform/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
@@ -37,13 +36,12 @@ LinuxPlatform::LinuxPlatform()
     , m_loginItem(std::make_unique<XdgAutostartLoginItem>(m_application->bundleId(),
                                                           QCoreApplication::applicationFilePath(),
                                                           XdgAutostartLoginItem::defaultConfigHome()))
-    // Qt's XEmbed icon exists only on its X11 platform.
+    // Qt's XEmbed icon exists only on its X11 platform, and only there do the tray's colours matter.
     , m_xembedTray(QGuiApplication::platformName() == QLatin1String("xcb")
                        ? std::make_unique<XcbTrayManagerWatch>()
                        : nullptr)
     , m_trayHost(std::make_unique<LinuxTrayHost>(QDBusConnection::sessionBus(), m_xembedTray.get(), *m_clock,
                                                  m_application->bundleId()))
-    , m_trayColours(std::make_unique<XEmbedTrayColours>())
     , m_appearance(std::make_unique<LinuxDesktopAppearance>(QDBusConnection::sessionBus(),
                                                             qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
     , m_notifications(std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
@@ -56,9 +54,12 @@ LinuxPlatform::LinuxPlatform()
     , m_callbacks(
           std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId()), *m_clock))
 {
-    const auto takeTrayColours = [this] { m_appearance->setTrayIconColour(m_trayColours->iconColour()); };
-    takeTrayColours();
-    QObject::connect(m_trayColours.get(), &XEmbedTrayColours::changed, m_appearance.get(), takeTrayColours);
+    if (m_xembedTray) {
+        const auto takeTrayColour = [this] { m_appearance->setTrayIconColour(m_xembedTray->iconColour()); };
+        takeTrayColour();
+        QObject::connect(m_xembedTray.get(), &XcbTrayManagerWatch::iconColourChanged, m_appearance.get(),
+                         takeTrayColour);
+    }
     QObject::connect(m_callbacks.get(), &CallbackRelay::received, m_identity.get(),
                      &FrontendIdentityClient::handleCallback);
     if (!m_callbacks->listen())

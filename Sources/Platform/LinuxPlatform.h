@@ -23,7 +23,6 @@ class SystemClock;
 class UnavailablePushMessaging;
 class UnavailableRemoteNotifications;
 class XcbTrayManagerWatch;
-class XEmbedTrayColours;
 class XdgAutostartLoginItem;
 
 // Owns the Linux adapters and hands them out as ports. It also owns the relay that keeps one instance
@@ -54,7 +53,6 @@ private:
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
     std::unique_ptr<XcbTrayManagerWatch> m_xembedTray;
     std::unique_ptr<LinuxTrayHost> m_trayHost;
-    std::unique_ptr<XEmbedTrayColours> m_trayColours;
     std::unique_ptr<LinuxDesktopAppearance> m_appearance;
     std::unique_ptr<FreedesktopNotifications> m_notifications;
     std::unique_ptr<UnavailableRemoteNotifications> m_remoteNotifications;

@@ -17,8 +17,8 @@
 namespace korvane::platform {
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherService = StatusNotifierItem::watcherService.toString();
+const QString watcherPath = StatusNotifierItem::watcherPath.toString();
 
 } // namespace
 

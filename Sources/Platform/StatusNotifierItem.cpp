@@ -17,9 +17,6 @@
 namespace korvane::platform {
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-
 QString uniqueServiceName()
 {
     static std::atomic<int> made{0};
@@ -149,8 +146,8 @@ void StatusNotifierItem::show()
         qWarning("The tray icon cannot be offered on the session bus: %s",
                  qPrintable(m_bus.lastError().message()));
     // A watcher that starts later (a restarted panel) knows no items: register with each one.
-    auto *watchers =
-        new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    auto *watchers = new QDBusServiceWatcher(watcherService.toString(), m_bus,
+                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watchers, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) {
                 if (!newOwner.isEmpty())
@@ -191,7 +188,8 @@ QCoro::Task<> StatusNotifierItem::registerWithWatcher()
 {
     try {
         QDBusMessage registration = QDBusMessage::createMethodCall(
-            watcherService, watcherPath, watcherService, QStringLiteral("RegisterStatusNotifierItem"));
+            watcherService.toString(), watcherPath.toString(), watcherService.toString(),
+            QStringLiteral("RegisterStatusNotifierItem"));
         registration << m_serviceName;
         QDBusPendingCall registering = m_bus.asyncCall(registration);
         const QDBusMessage answer = co_await registering;

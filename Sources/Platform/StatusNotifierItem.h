@@ -21,6 +21,10 @@ class StatusNotifierItem final : public TrayIcon
 
 public:
     static constexpr QStringView objectPath = u"/StatusNotifierItem";
+    static constexpr QStringView interfaceName = u"org.kde.StatusNotifierItem";
+    // The tray's watcher, which items register with; its interface has the same name.
+    static constexpr QStringView watcherService = u"org.kde.StatusNotifierWatcher";
+    static constexpr QStringView watcherPath = u"/StatusNotifierWatcher";
 
     // `id` names the application to the tray, the same on every start.
     StatusNotifierItem(QDBusConnection bus, const QString &id, QObject *parent = nullptr);

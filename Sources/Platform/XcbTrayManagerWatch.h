@@ -3,17 +3,23 @@
 #include "Platform/XEmbedTrayWatch.h"
 
 #include <QByteArray>
+#include <QColor>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 struct xcb_connection_t;
 
 namespace korvane::platform {
 
-// Follows the owner of the tray selection `_NET_SYSTEM_TRAY_S<screen>` of an X display, over a
-// connection of its own, so it works whichever Qt platform runs. A tray that starts announces
-// itself with a MANAGER message to the root window. Without a display it never sees a tray.
+// Follows the XEmbed tray manager of an X display, the owner of the selection
+// `_NET_SYSTEM_TRAY_S<screen>`: whether one runs, and the icon colour it asks its icons to use
+// (`_NET_SYSTEM_TRAY_COLORS`, which trays that draw their own panels write). A tray that starts
+// announces itself with a MANAGER message to the root window. It keeps a display connection of its
+// own, so it works whichever Qt platform runs and the event masks that Qt sets on the same windows
+// stay as they are. Without a display it never sees a tray.
 class XcbTrayManagerWatch final : public XEmbedTrayWatch
 {
     Q_OBJECT
@@ -23,10 +29,18 @@ public:
     explicit XcbTrayManagerWatch(const QByteArray &display = {}, QObject *parent = nullptr);
     ~XcbTrayManagerWatch() override;
 
-    bool present() const override { return m_present; }
+    bool present() const override { return m_tray != 0; }
+    // The normal icon colour the tray asks for; none without a tray, or from a tray that does not say.
+    std::optional<QColor> iconColour() const { return m_iconColour; }
+
+Q_SIGNALS:
+    void iconColourChanged();
 
 private:
+    void findTray();
+    void readColours();
     void readEvents();
+    void setIconColour(const std::optional<QColor> &colour);
 
     struct Disconnect
     {
@@ -34,9 +48,11 @@ private:
     };
     std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
     std::unique_ptr<QSocketNotifier> m_events;
-    quint32 m_selection = 0;
-    quint32 m_manager = 0;
-    bool m_present = false;
+    std::uint32_t m_selection = 0; // _NET_SYSTEM_TRAY_S<screen>
+    std::uint32_t m_colours = 0;   // _NET_SYSTEM_TRAY_COLORS
+    std::uint32_t m_manager = 0;   // MANAGER
+    std::uint32_t m_tray = 0;      // the selection's owner, while there is one
+    std::optional<QColor> m_iconColour;
 };
 
 } // namespace korvane::platform

@@ -75,7 +75,7 @@ QVariantMap allProperties(QDBusConnection &bus, const QString &service)
     QDBusMessage question = QDBusMessage::createMethodCall(service, StatusNotifierItem::objectPath.toString(),
                                                            QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("GetAll"));
-    question << QStringLiteral("org.kde.StatusNotifierItem");
+    question << StatusNotifierItem::interfaceName.toString();
     // Not a blocking call: the item answers from this very thread.
     const QDBusPendingCall asking = bus.asyncCall(question);
     if (!waitUntil([&asking] { return asking.isFinished(); }))
@@ -142,7 +142,7 @@ TEST_F(StatusNotifierItemTest, aNewIconIsAnnounced)
     SignalCounter newIcons;
     QDBusConnection host = watcher->bus();
     ASSERT_TRUE(host.connect(QString(), StatusNotifierItem::objectPath.toString(),
-                             QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewIcon"),
+                             StatusNotifierItem::interfaceName.toString(), QStringLiteral("NewIcon"),
                              &newIcons, SLOT(add())));
     ASSERT_TRUE(bus.flush(host));
 

@@ -1,5 +1,7 @@
 #include "StandInStatusNotifierHost.h"
 
+#include "Platform/StatusNotifierItem.h"
+
 #include <QCoroDBus>
 #include <QDBusArgument>
 #include <QDBusPendingCall>
@@ -8,10 +10,11 @@
 namespace korvane::testing {
 namespace {
 
-const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+using platform::StatusNotifierItem;
+const QString watcherName = StatusNotifierItem::watcherService.toString();
+const QString watcherPath = StatusNotifierItem::watcherPath.toString();
+const QString itemPath = StatusNotifierItem::objectPath.toString();
+const QString itemInterface = StatusNotifierItem::interfaceName.toString();
 
 } // namespace
 

@@ -2,22 +2,23 @@
 
 #include "Support/Await.h"
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace korvane::testing {
 
 VirtualDisplay::VirtualDisplay()
 {
+    // A test that is killed (a hang that meets ctest's timeout) takes its server with it.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
                     QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(int(defaultBound.count())))
-        qFatal("VirtualDisplay: Xvfb did not start: %s", qPrintable(m_server.errorString()));
-    while (!m_server.canReadLine()) {
-        if (!m_server.waitForReadyRead(int(defaultBound.count())))
-            qFatal("VirtualDisplay: Xvfb named no display");
-    }
-    m_name = u':' + QString::fromLatin1(m_server.readLine()).trimmed();
+    if (waitUntil([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }) &&
+        m_server.canReadLine())
+        m_name = ':' + m_server.readLine().trimmed();
 }
 
 VirtualDisplay::~VirtualDisplay()

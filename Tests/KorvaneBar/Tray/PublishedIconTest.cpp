@@ -1,16 +1,13 @@
 #include "App.h"
 #include "KorvaneBar/ModelRig.h"
 #include "Platform/LinuxTrayHost.h"
+#include "Platform/StatusNotifierImage.h"
 #include "Support/Contrast.h"
 #include "Support/FakeDesktopAppearance.h"
 #include "Support/PrivateBus.h"
-#include "Support/StandInStatusNotifierWatcher.h"
+#include "Support/StandInStatusNotifierHost.h"
 
 #include <QApplication>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -25,48 +22,16 @@ using platform::BarTone;
 
 namespace {
 
-// The images of a StatusNotifierItem's IconPixmap: a(iiay), each pixel ARGB in network byte order.
-QList<QImage> imagesFrom(const QDBusArgument &argument)
-{
-    QList<QImage> images;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        argument.beginStructure();
-        argument >> width >> height >> pixels;
-        argument.endStructure();
-        if (width <= 0 || height <= 0 || pixels.size() != qsizetype(width) * height * 4)
-            continue;
-        QImage image(width, height, QImage::Format_ARGB32);
-        const auto *bytes = reinterpret_cast<const uchar *>(pixels.constData());
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const uchar *argb = bytes + 4 * (qsizetype(y) * width + x);
-                image.setPixel(x, y, qRgba(argb[1], argb[2], argb[3], argb[0]));
-            }
-        }
-        images.append(image);
-    }
-    argument.endArray();
-    return images;
-}
-
 // What the item publishes as IconPixmap now, read over the bus as a host reads it.
-QList<QImage> publishedIcon(const QDBusConnection &host, const NotifierItemAddress &item)
+QList<QImage> publishedIcon(StandInStatusNotifierHost &tray, const QString &item)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        item.service, item.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
-    QDBusPendingCallWatcher call(host.asyncCall(get));
-    if (!waitUntil([&call] { return call.isFinished(); }))
-        return {};
-    const QDBusMessage reply = call.reply();
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
-    return imagesFrom(qvariant_cast<QDBusArgument>(value));
+    const auto reading = finish(tray.readIcon(item));
+    QList<QImage> images;
+    if (reading.succeeded()) {
+        for (const platform::StatusNotifierImage &image : *reading.value)
+            images.append(platform::toImage(image));
+    }
+    return images;
 }
 
 QImage largest(const QList<QImage> &images)
@@ -98,21 +63,21 @@ QByteArray summaryWithUnavailable(int up, int unavailable)
         .toUtf8();
 }
 
-// The whole application on fake ports but the real tray host on the bus, signed in to a FakeService
-// that the test steers through the five icon states. Blinks are off, so every published image is a
-// fully open eye.
+// The whole application on fake ports but for its tray: the Linux tray host on the test's bus, which
+// makes the application's own StatusNotifierItem. Signed in to a FakeService that the test steers
+// through the five icon states. Blinks are off, so every published image is a fully open eye.
 class StatesRig
 {
 public:
-    explicit StatesRig(const QDBusConnection &bus)
-        : trayHost(bus, nullptr, platform.clock, QStringLiteral("com.korvane.KorvaneBar"))
+    explicit StatesRig(const QDBusConnection &sessionBus)
+        : trayHost(sessionBus, nullptr, platform.clock, QStringLiteral("com.korvane.KorvaneBar"))
     {
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
         platform.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
         platform.identity.memberships = {ModelRig::acme};
         platform.motion.reduce = true;
         answer(upSummary);
-        platform::Ports ports = platform.ports();
+        korvane::platform::Ports ports = platform.ports();
         ports.trayHost = &trayHost;
         app = std::make_unique<KorvaneBarApp>(ports, environment);
     }
@@ -149,7 +114,7 @@ public:
 
     FakeService service;
     FakePlatform platform;
-    platform::LinuxTrayHost trayHost;
+    korvane::platform::LinuxTrayHost trayHost;
     QProcessEnvironment environment;
     std::unique_ptr<KorvaneBarApp> app;
 };
@@ -207,19 +172,17 @@ void writeReview(const QList<Measure> &measures, const QHash<QString, QImage> &i
 
 } // namespace
 
-// Measured on the images the item publishes over D-Bus, whichever item publishes them: the pixels
-// that stand out from a dark bar are at least 80 % of those that stand out from a light one.
+// Measured on the images that the application's own StatusNotifierItem publishes over D-Bus, read
+// as a tray's host reads them: the pixels that stand out from a dark bar are at least 80 % of those
+// that stand out from a light one.
 TEST(PublishedIcon, standsOutOnADarkBarAsMuchAsOnALightOneInEveryStateAndPalette)
 {
     PrivateBus bus;
-    // The tray icon speaks on the session bus, which this process has not opened yet.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    const StandInStatusNotifierWatcher watcher(bus.connect());
-    ASSERT_TRUE(watcher.isServing());
-    const QDBusConnection host = bus.connect();
+    StandInStatusNotifierHost tray(bus.connect());
+    ASSERT_TRUE(tray.start());
     StatesRig rig(bus.connect());
-    ASSERT_TRUE(waitUntil([&] { return !watcher.items().isEmpty(); })) << "no item registered";
-    const NotifierItemAddress item = watcher.items().constFirst();
+    ASSERT_TRUE(waitUntil([&] { return !tray.registrations().isEmpty(); })) << "no item registered";
+    const QString item = tray.registrations().constFirst().service;
 
     const QPalette original = QApplication::palette();
     QList<Measure> measures;
@@ -236,7 +199,7 @@ TEST(PublishedIcon, standsOutOnADarkBarAsMuchAsOnALightOneInEveryStateAndPalette
                 QList<QImage> images;
                 const QRgb iris = QColor(QRgb(pupilHex(state))).rgba();
                 ASSERT_TRUE(waitUntil([&] {
-                    images = publishedIcon(host, item);
+                    images = publishedIcon(tray, item);
                     const QImage image = largest(images);
                     return !image.isNull() && image.pixel(image.width() / 2, image.height() / 2) == iris;
                 })) << what
