@@ -1,7 +1,7 @@
 // Reading a large outages answer into records, against the bare JSON parse of the same bytes.
 
-#include "API/JsonReader.h"
-#include "API/Records.h"
+#include "KorvaneCore/API/JsonReader.h"
+#include "KorvaneCore/API/Records.h"
 
 #include <QJsonDocument>
 

@@ -2,11 +2,11 @@
 // the floor; the same lists arriving while the panel is open; and what an unchanged refresh costs the
 // open panel and the tray icon, in rebuilds and redraws.
 
-#include "App.h"
+#include "KorvaneBar/KorvaneBarApp.h"
 #include "KorvaneBar/Panel/PanelRig.h"
-#include "Panel/Footer.h"
-#include "Panel/Panel.h"
-#include "Panel/Status.h"
+#include "KorvaneBar/Panel/Footer.h"
+#include "KorvaneBar/Panel/Panel.h"
+#include "KorvaneBar/Panel/Status.h"
 
 #include <QApplication>
 #include <QLabel>

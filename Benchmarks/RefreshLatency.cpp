@@ -1,7 +1,7 @@
 // One refresh against a service that takes 100 ms per answer, against one single request with the
 // same delay: the summary and outages reads must overlap.
 
-#include "API/API.h"
+#include "KorvaneCore/API/API.h"
 #include "Support/Await.h"
 #include "Support/FakeService.h"
 

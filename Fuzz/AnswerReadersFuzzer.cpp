@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to every reader of the service's answers and of the identity service's: each
 // must either read or refuse.
 
-#include "API/JsonReader.h"
-#include "API/Records.h"
-#include "Orbel.h"
+#include "KorvaneCore/API/JsonReader.h"
+#include "KorvaneCore/API/Records.h"
+#include "KorvaneCore/Orbel.h"
 #include "Platform/Identity/FrontendRecords.h"
 
 #include <QJsonDocument>

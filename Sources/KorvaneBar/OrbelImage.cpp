@@ -1,4 +1,4 @@
-#include "OrbelImage.h"
+#include "KorvaneBar/OrbelImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orbel.h"
+#include "KorvaneCore/Orbel.h"
 #include "Platform/DesktopAppearance.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "PanelPlacement.h"
+#include "KorvaneBar/PanelPlacement.h"
 
 #include <algorithm>
 

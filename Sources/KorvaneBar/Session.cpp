@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "KorvaneBar/Session.h"
 
 #include "Platform/IdentityClient.h"
 

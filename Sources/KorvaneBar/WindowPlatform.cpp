@@ -1,6 +1,6 @@
-#include "WindowPlatform.h"
+#include "KorvaneBar/WindowPlatform.h"
 
-#include "App.h"
+#include "KorvaneBar/KorvaneBarApp.h"
 
 #include <QProcessEnvironment>
 

@@ -1,9 +1,9 @@
-#include "App.h"
-#include "Platform/JournalLog.h"
-#include "Platform/LinuxApplicationInfo.h"
-#include "Platform/LinuxPlatform.h"
-#include "Platform/ProcessMemory.h"
-#include "WindowPlatform.h"
+#include "KorvaneBar/KorvaneBarApp.h"
+#include "Platform/Linux/JournalLog.h"
+#include "Platform/Linux/LinuxApplicationInfo.h"
+#include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/Linux/ProcessMemory.h"
+#include "KorvaneBar/WindowPlatform.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>

@@ -1,6 +1,6 @@
-#include "Copy.h"
+#include "KorvaneCore/Copy.h"
 
-#include "Orbel.h"
+#include "KorvaneCore/Orbel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "API/Records.h"
+#include "KorvaneCore/API/Records.h"
 
 #include <QString>
 #include <QStringView>

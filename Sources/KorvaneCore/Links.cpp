@@ -1,6 +1,6 @@
-#include "Links.h"
+#include "KorvaneCore/Links.h"
 
-#include "UrlPath.h"
+#include "KorvaneCore/UrlPath.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Transfer.h"
+#include "KorvaneCore/Transfer.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

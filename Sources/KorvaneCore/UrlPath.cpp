@@ -1,4 +1,4 @@
-#include "UrlPath.h"
+#include "KorvaneCore/UrlPath.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Links.h"
+#include "KorvaneCore/Links.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,5 +1,5 @@
-#include "ModelRig.h"
-#include "Push.h"
+#include "KorvaneBar/ModelRig.h"
+#include "KorvaneBar/AppDelegate.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // in through the hosted page, restarts whatever the keyring or the identity service did meanwhile,
 // sign-out, two sign-in clicks, and the requests that refreshes and refusals cost.
 
-#include "ModelRig.h"
+#include "KorvaneBar/ModelRig.h"
 #include "Platform/Identity/ClientTokenStore.h"
 #include "Platform/Identity/FrontendIdentityClient.h"
 #include "Support/FakeIdentityService.h"

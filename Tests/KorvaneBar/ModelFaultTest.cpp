@@ -1,4 +1,4 @@
-#include "ModelRig.h"
+#include "KorvaneBar/ModelRig.h"
 #include "Support/BrokenAnswers.h"
 
 #include <gtest/gtest.h>

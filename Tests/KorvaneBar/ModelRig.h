@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Monitor.h"
+#include "KorvaneBar/StateModel.h"
 #include "Support/Await.h"
 #include "Support/FakePlatform.h"
 #include "Support/FakeService.h"

@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "KorvaneBar/Session.h"
 
 #include "Support/Await.h"
 #include "Support/FakeIdentityClient.h"

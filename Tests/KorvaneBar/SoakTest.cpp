@@ -2,7 +2,7 @@
 // every few polls, with sign-outs, sign-ins, wakes and an opened panel mixed in. Afterwards nothing
 // may be left over, and resident memory may not have grown after the warm-up.
 
-#include "App.h"
+#include "KorvaneBar/KorvaneBarApp.h"
 #include "KorvaneBar/ModelRig.h"
 
 #include <QApplication>

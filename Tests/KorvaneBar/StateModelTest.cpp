@@ -1,5 +1,5 @@
-#include "Links.h"
-#include "ModelRig.h"
+#include "KorvaneCore/Links.h"
+#include "KorvaneBar/ModelRig.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
-#include "Copy.h"
+#include "KorvaneCore/Copy.h"
 
-#include "API/Records.h"
-#include "Orbel.h"
+#include "KorvaneCore/API/Records.h"
+#include "KorvaneCore/Orbel.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "Links.h"
+#include "KorvaneCore/Links.h"
 
-#include "API/Records.h"
+#include "KorvaneCore/API/Records.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Orbel.h"
+#include "KorvaneCore/Orbel.h"
 
-#include "API/Records.h"
+#include "KorvaneCore/API/Records.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "API/APIError.h"
+#include "KorvaneCore/API/APIError.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

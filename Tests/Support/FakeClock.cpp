@@ -1,4 +1,4 @@
-#include "FakeClock.h"
+#include "Support/FakeClock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "FakeIdentityClient.h"
+#include "Support/FakeIdentityClient.h"
 
 #include <QCoroSignal>
 

@@ -1,4 +1,4 @@
-#include "FakeIdentityService.h"
+#include "Support/FakeIdentityService.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

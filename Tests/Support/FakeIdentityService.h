@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeService.h"
+#include "Support/FakeService.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "FakeSecretStore.h"
+#include "Support/FakeSecretStore.h"
 
 #include "Support/Await.h"
 

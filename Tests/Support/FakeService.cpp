@@ -1,4 +1,4 @@
-#include "FakeService.h"
+#include "Support/FakeService.h"
 
 #include <QTcpSocket>
 #include <QTimer>

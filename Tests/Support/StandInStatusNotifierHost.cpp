@@ -1,6 +1,6 @@
-#include "StandInStatusNotifierHost.h"
+#include "Support/StandInStatusNotifierHost.h"
 
-#include "Platform/StatusNotifierItem.h"
+#include "Platform/Linux/StatusNotifierItem.h"
 
 #include <QCoroDBus>
 #include <QDBusArgument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/StatusNotifierImage.h"
+#include "Platform/Linux/StatusNotifierTypes.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>

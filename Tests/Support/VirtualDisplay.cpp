@@ -1,4 +1,4 @@
-#include "VirtualDisplay.h"
+#include "Support/VirtualDisplay.h"
 
 #include "Support/Await.h"
 

@@ -1,4 +1,4 @@
-#include "Panel/ElidedLabel.h"
+#include "KorvaneBar/Panel/ElidedLabel.h"
 
 #include <QPainter>
 

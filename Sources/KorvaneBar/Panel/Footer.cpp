@@ -1,8 +1,8 @@
-#include "Panel/Footer.h"
+#include "KorvaneBar/Panel/Footer.h"
 
-#include "Panel/LinkButton.h"
-#include "Panel/PullDownButton.h"
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/PullDownButton.h"
+#include "KorvaneBar/Panel/Style.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/LoginItem.h"
 

@@ -1,6 +1,6 @@
-#include "Panel/LinkButton.h"
+#include "KorvaneBar/Panel/LinkButton.h"
 
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QPainter>
 #include <QStyleOptionFocusRect>

@@ -1,7 +1,7 @@
-#include "Panel/Message.h"
+#include "KorvaneBar/Panel/Message.h"
 
-#include "Panel/LinkButton.h"
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

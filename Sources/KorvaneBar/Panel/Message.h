@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Panel/PanelEnvironment.h"
+#include "KorvaneBar/Panel/PanelEnvironment.h"
 
 #include <QWidget>
 

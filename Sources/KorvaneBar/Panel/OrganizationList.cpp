@@ -1,8 +1,8 @@
-#include "Panel/OrganizationList.h"
+#include "KorvaneBar/Panel/OrganizationList.h"
 
-#include "Monitor.h"
-#include "Panel/LinkButton.h"
-#include "Panel/Style.h"
+#include "KorvaneBar/StateModel.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

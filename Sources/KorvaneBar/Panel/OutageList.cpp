@@ -1,4 +1,4 @@
-#include "Panel/OutageList.h"
+#include "KorvaneBar/Panel/OutageList.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>

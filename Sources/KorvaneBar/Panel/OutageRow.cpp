@@ -1,6 +1,6 @@
-#include "Panel/OutageRow.h"
+#include "KorvaneBar/Panel/OutageRow.h"
 
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/Records.h"
-#include "Copy.h"
+#include "KorvaneCore/API/Records.h"
+#include "KorvaneCore/Copy.h"
 
 #include <QDateTime>
 #include <QRect>

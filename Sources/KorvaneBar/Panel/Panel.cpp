@@ -1,11 +1,11 @@
-#include "Panel/Panel.h"
+#include "KorvaneBar/Panel/Panel.h"
 
-#include "Panel/Footer.h"
-#include "Panel/Message.h"
-#include "Panel/OrganizationList.h"
-#include "Panel/SignIn.h"
-#include "Panel/Status.h"
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/Footer.h"
+#include "KorvaneBar/Panel/Message.h"
+#include "KorvaneBar/Panel/OrganizationList.h"
+#include "KorvaneBar/Panel/SignIn.h"
+#include "KorvaneBar/Panel/Status.h"
+#include "KorvaneBar/Panel/Style.h"
 #include "Platform/DesktopAppearance.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Copy.h"
-#include "Monitor.h"
-#include "Panel/PanelEnvironment.h"
+#include "KorvaneCore/Copy.h"
+#include "KorvaneBar/StateModel.h"
+#include "KorvaneBar/Panel/PanelEnvironment.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "Panel/PanelEnvironment.h"
+#include "KorvaneBar/Panel/PanelEnvironment.h"
 
-#include "Links.h"
-#include "Monitor.h"
+#include "KorvaneCore/Links.h"
+#include "KorvaneBar/StateModel.h"
 #include "Platform/UrlOpener.h"
 
 namespace korvane::bar {

@@ -1,6 +1,6 @@
-#include "Panel/PullDownButton.h"
+#include "KorvaneBar/Panel/PullDownButton.h"
 
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QMenu>
 #include <QPainter>

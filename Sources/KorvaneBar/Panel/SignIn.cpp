@@ -1,6 +1,6 @@
-#include "Panel/SignIn.h"
+#include "KorvaneBar/Panel/SignIn.h"
 
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "Panel/Status.h"
+#include "KorvaneBar/Panel/Status.h"
 
-#include "Monitor.h"
-#include "Panel/OutageList.h"
-#include "Panel/StatusDot.h"
-#include "Panel/Style.h"
+#include "KorvaneBar/StateModel.h"
+#include "KorvaneBar/Panel/OutageList.h"
+#include "KorvaneBar/Panel/StatusDot.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

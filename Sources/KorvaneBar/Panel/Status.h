@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Copy.h"
-#include "Panel/PanelEnvironment.h"
+#include "KorvaneCore/Copy.h"
+#include "KorvaneBar/Panel/PanelEnvironment.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Panel/StatusDot.h"
+#include "KorvaneBar/Panel/StatusDot.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "Panel/Style.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "API/API.h"
+#include "KorvaneCore/API/API.h"
 
-#include "API/JsonReader.h"
-#include "UrlPath.h"
+#include "KorvaneCore/API/JsonReader.h"
+#include "KorvaneCore/UrlPath.h"
 
 #include <QCoroFuture>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "API/APIError.h"
-#include "API/Records.h"
-#include "Transfer.h"
+#include "KorvaneCore/API/APIError.h"
+#include "KorvaneCore/API/Records.h"
+#include "KorvaneCore/Transfer.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "API/DateRule.h"
+#include "KorvaneCore/API/DateRule.h"
 
 #include <QDate>
 #include <QTime>

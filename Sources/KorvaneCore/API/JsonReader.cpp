@@ -1,7 +1,7 @@
-#include "API/JsonReader.h"
+#include "KorvaneCore/API/JsonReader.h"
 
-#include "API/DateRule.h"
-#include "API/Records.h"
+#include "KorvaneCore/API/DateRule.h"
+#include "KorvaneCore/API/Records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "API/Records.h"
+#include "KorvaneCore/API/Records.h"
 
-#include "Orbel.h"
+#include "KorvaneCore/Orbel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -7,7 +7,7 @@
 #include "Platform/Identity/SignInAttempt.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
-#include "Transfer.h"
+#include "KorvaneCore/Transfer.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>

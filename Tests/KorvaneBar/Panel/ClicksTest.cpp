@@ -1,9 +1,9 @@
-#include "Panel/LinkButton.h"
-#include "Panel/OrganizationList.h"
-#include "Panel/OutageList.h"
-#include "Panel/PullDownButton.h"
-#include "Panel/Status.h"
-#include "PanelRig.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/OrganizationList.h"
+#include "KorvaneBar/Panel/OutageList.h"
+#include "KorvaneBar/Panel/PullDownButton.h"
+#include "KorvaneBar/Panel/Status.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 
 #include <QMenu>
 #include <QPushButton>

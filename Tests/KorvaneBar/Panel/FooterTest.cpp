@@ -1,9 +1,9 @@
-#include "Panel/Footer.h"
+#include "KorvaneBar/Panel/Footer.h"
 
-#include "Panel/LinkButton.h"
-#include "Panel/PullDownButton.h"
-#include "PanelRig.h"
-#include "Push.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/PullDownButton.h"
+#include "KorvaneBar/Panel/PanelRig.h"
+#include "KorvaneBar/AppDelegate.h"
 
 #include <QCheckBox>
 #include <QDir>

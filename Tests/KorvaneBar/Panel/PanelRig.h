@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvaneBar/ModelRig.h"
-#include "Panel/Panel.h"
+#include "KorvaneBar/Panel/Panel.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
-#include "Panel/ElidedLabel.h"
-#include "Panel/Footer.h"
-#include "Panel/LinkButton.h"
-#include "Panel/OrganizationList.h"
-#include "Panel/Status.h"
-#include "Panel/StatusDot.h"
-#include "Panel/Style.h"
-#include "PanelRig.h"
+#include "KorvaneBar/Panel/ElidedLabel.h"
+#include "KorvaneBar/Panel/Footer.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/OrganizationList.h"
+#include "KorvaneBar/Panel/Status.h"
+#include "KorvaneBar/Panel/StatusDot.h"
+#include "KorvaneBar/Panel/Style.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

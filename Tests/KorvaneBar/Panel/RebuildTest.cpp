@@ -1,7 +1,7 @@
-#include "Panel/Footer.h"
-#include "Panel/OrganizationList.h"
-#include "Panel/Status.h"
-#include "PanelRig.h"
+#include "KorvaneBar/Panel/Footer.h"
+#include "KorvaneBar/Panel/OrganizationList.h"
+#include "KorvaneBar/Panel/Status.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Platform/Identity/FrontendIdentityClient.h"
 
-#include "Platform/CallbackRelay.h"
+#include "Platform/Linux/CallbackRelay.h"
 #include "Platform/Clock.h"
 #include "Platform/Identity/ClientTokenStore.h"
 #include "Platform/SettingsStore.h"

@@ -1,0 +1,152 @@
+#include "KorvaneBar/KorvaneBarApp.h"
+
+#include "KorvaneBar/OrbelImage.h"
+#include "KorvaneBar/Panel/Panel.h"
+#include "KorvaneBar/PanelPlacement.h"
+#include "Platform/ApplicationInfo.h"
+#include "Platform/DesktopAppearance.h"
+#include "Platform/ReopenRequests.h"
+#include "Platform/TrayHost.h"
+#include "Platform/TrayIcon.h"
+#include "KorvaneBar/WindowPlatform.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace korvane::bar {
+
+KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment,
+                             PanelWindow panelWindow)
+    : m_ports(ports)
+    , m_delegate(ports)
+    , m_model(ports, environment)
+    , m_panelWindow(panelWindow)
+{
+    m_delegate.model = &m_model;
+    connect(ports.trayHost, &platform::TrayHost::ready, this, &KorvaneBarApp::makeTrayIcon);
+    if (ports.reopen)
+        connect(ports.reopen, &platform::ReopenRequests::reopened, this, &KorvaneBarApp::showPanel);
+    ports.trayHost->watch();
+}
+
+KorvaneBarApp::~KorvaneBarApp() = default;
+
+void KorvaneBarApp::makeTrayIcon()
+{
+    if (m_trayIcon)
+        return;
+    m_trayIcon = m_ports.trayHost->makeIcon();
+    if (!m_trayIcon)
+        return;
+    m_trayIcon->setToolTip(OrbelImage::accessibleDescription.toString());
+    showIcon();
+    connect(&m_model, &StateModel::orbelChanged, this, &KorvaneBarApp::showIcon);
+    connect(&m_model, &StateModel::lidChanged, this, &KorvaneBarApp::showIcon);
+    connect(m_ports.appearance, &platform::DesktopAppearance::changed, this, &KorvaneBarApp::showIcon);
+    connect(m_trayIcon.get(), &platform::TrayIcon::activated, this, &KorvaneBarApp::togglePanel);
+    m_trayIcon->show();
+}
+
+void KorvaneBarApp::showIcon()
+{
+    m_trayIcon->setIcon(OrbelImage::icon(m_model.orbel(), m_model.lid(), m_ports.appearance->barTone(),
+                                         qApp->devicePixelRatio()));
+}
+
+void KorvaneBarApp::togglePanel(const QRect &anchor)
+{
+    if (m_panel && m_panel->isVisible()) {
+        m_panel->close();
+        return;
+    }
+    const QStringList languages = m_ports.application->preferredLanguages();
+    const Copy copy(languages.isEmpty() ? QStringLiteral("en") : languages.constFirst());
+    m_panel = std::make_unique<Panel>(panelEnvironment(), copy);
+    m_panel->installEventFilter(this);
+    if (m_panelWindow == PanelWindow::ordinaryWindow) {
+        m_panel->setWindowFlags(Qt::Window);
+        m_panel->setWindowTitle(OrbelImage::accessibleDescription.toString());
+    }
+    m_anchor = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
+    placePanel();
+    m_panel->show();
+    m_panel->activateWindow();
+}
+
+void KorvaneBarApp::showPanel()
+{
+    if (m_panel && m_panel->isVisible())
+        m_panel->activateWindow();
+    else
+        togglePanel({});
+}
+
+void KorvaneBarApp::placePanel()
+{
+    if (m_panelWindow == PanelWindow::ordinaryWindow)
+        return; // the compositor places it
+    const QScreen *screen = QGuiApplication::screenAt(m_anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_panel->move(panelPosition(m_anchor, m_panel->size(), screen->availableGeometry()));
+}
+
+bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel.get() && event->type() == QEvent::Resize)
+        placePanel(); // a new phase may make the panel taller; it stays at the icon and on the screen
+    else if (watched == m_panel.get() && closesPanel(event))
+        m_panel->close();
+    else if (watched == m_panel.get() && event->type() == QEvent::Hide)
+        // Closed by a click elsewhere or Escape: gone once the event that closed it is over.
+        QTimer::singleShot(0, this, [this] {
+            if (m_panel && !m_panel->isVisible())
+                m_panel.reset();
+        });
+    return QObject::eventFilter(watched, event);
+}
+
+// A popup closes itself on a click elsewhere and on Escape; a window does so here, on losing the
+// focus to a click elsewhere.
+bool KorvaneBarApp::closesPanel(const QEvent *event) const
+{
+    if (m_panelWindow != PanelWindow::ordinaryWindow)
+        return false;
+    if (event->type() == QEvent::WindowDeactivate)
+        return true;
+    return event->type() == QEvent::KeyPress &&
+           static_cast<const QKeyEvent *>(event)->matches(QKeySequence::Cancel);
+}
+
+PanelEnvironment KorvaneBarApp::panelEnvironment()
+{
+    return PanelEnvironment{
+        .model = &m_model,
+        .urls = m_ports.urls,
+        .loginItem = m_ports.loginItem,
+        .application = m_ports.application,
+        .appearance = m_ports.appearance,
+        .now = [] { return QDateTime::currentDateTimeUtc(); },
+        .pushConfigured = [this] { return m_delegate.pushConfigured(); },
+    };
+}
+
+int run(QApplication &application, const platform::Ports &ports, const QProcessEnvironment &environment)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    const PanelWindow panelWindow = panelWindowOn(QGuiApplication::platformName());
+    if (panelWindow == PanelWindow::ordinaryWindow)
+        std::fputs("korvane-bar: this Wayland session has no X11 display (XWayland), so the panel cannot be "
+                   "placed at the icon; it opens as an ordinary window.\n",
+                   stderr);
+    KorvaneBarApp app(ports, environment, panelWindow);
+    QTimer::singleShot(0, &app.delegate(), &AppDelegate::applicationDidFinishLaunching);
+    return application.exec();
+}
+
+} // namespace korvane::bar

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "KorvaneBar/StateModel.h"
+#include "KorvaneBar/Panel/Panel.h"
+#include "KorvaneBar/Panel/PanelEnvironment.h"
+#include "Platform/Ports.h"
+#include "KorvaneBar/AppDelegate.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <memory>
+
+class QApplication;
+class QProcessEnvironment;
+
+namespace korvane::platform {
+class TrayIcon;
+}
+
+namespace korvane::bar {
+
+// How the panel's window can be shown. Where the application may place its windows (X11, also
+// XWayland) the panel is a popup at the icon; on a Wayland session without XWayland the compositor
+// places every window, so it opens as an ordinary window there.
+enum class PanelWindow { popupAtIcon, ordinaryWindow };
+
+// The application: its delegate, its one model, the tray icon that shows the model's icon state,
+// and the panel that a click on the icon opens under it.
+class KorvaneBarApp final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The ports outlive the application; the environment is read here and not kept.
+    KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment,
+                  PanelWindow panelWindow = PanelWindow::popupAtIcon);
+    ~KorvaneBarApp() override;
+
+    StateModel &model() { return m_model; }
+    AppDelegate &delegate() { return m_delegate; }
+    // None until a tray host is there.
+    platform::TrayIcon *trayIcon() const { return m_trayIcon.get(); }
+    // None while no panel is open.
+    Panel *panel() const { return m_panel.get(); }
+
+    // Closes the open panel, or builds a new one, in the user's first preferred language, and opens
+    // it at the anchor (where the tray says the click was, or the icon's geometry), or at the cursor
+    // when the anchor is empty.
+    void togglePanel(const QRect &anchor);
+    // Opens the panel where a click that tells no geometry would, or brings forward the open one.
+    void showPanel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void makeTrayIcon();
+    void showIcon();
+    void placePanel();
+    bool closesPanel(const QEvent *event) const;
+    PanelEnvironment panelEnvironment();
+
+    const platform::Ports m_ports;
+    // Made before the model, as the start-up order asks.
+    AppDelegate m_delegate;
+    StateModel m_model;
+    const PanelWindow m_panelWindow;
+    std::unique_ptr<platform::TrayIcon> m_trayIcon;
+    std::unique_ptr<Panel> m_panel;
+    QRect m_anchor;
+};
+
+// Makes the application on the ports, lets its delegate know when launching has finished, and runs
+// the event loop until the application quits. The whole of main, for the real ports and the demo's.
+int run(QApplication &application, const platform::Ports &ports, const QProcessEnvironment &environment);
+
+} // namespace korvane::bar

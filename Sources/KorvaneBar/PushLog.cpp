@@ -1,0 +1,7 @@
+#include "KorvaneBar/PushLog.h"
+
+namespace korvane::platform {
+
+Q_LOGGING_CATEGORY(pushLog, "korvane.push")
+
+} // namespace korvane::platform

@@ -1,7 +1,0 @@
-#include "Platform/PushLog.h"
-
-namespace korvane::platform {
-
-Q_LOGGING_CATEGORY(pushLog, "korvane.push")
-
-} // namespace korvane::platform

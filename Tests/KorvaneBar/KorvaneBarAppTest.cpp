@@ -1,0 +1,208 @@
+#include "KorvaneBar/KorvaneBarApp.h"
+
+#include "KorvaneBar/ModelRig.h"
+#include "KorvaneBar/OrbelImage.h"
+#include "KorvaneBar/Panel/Style.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::bar;
+using namespace korvane::testing;
+
+namespace {
+
+class AppTest : public ::testing::Test
+{
+protected:
+    KorvaneBarApp &start(PanelWindow panelWindow = PanelWindow::popupAtIcon)
+    {
+        app = std::make_unique<KorvaneBarApp>(platform.ports(), QProcessEnvironment(), panelWindow);
+        return *app;
+    }
+
+    static QRgb irisOf(const platform::TrayIcon &icon)
+    {
+        return icon.icon().pixmap(64).toImage().pixel(32, 32);
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<KorvaneBarApp> app;
+};
+
+} // namespace
+
+TEST_F(AppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
+{
+    KorvaneBarApp &korvane = start();
+    EXPECT_EQ(platform.trayHost.watches, 1);
+    EXPECT_EQ(korvane.trayIcon(), nullptr);
+
+    platform.trayHost.appear();
+
+    ASSERT_NE(korvane.trayIcon(), nullptr);
+    EXPECT_EQ(korvane.trayIcon(), platform.trayHost.icon);
+    EXPECT_TRUE(platform.trayHost.icon->shown);
+    EXPECT_EQ(korvane.trayIcon()->toolTip(), QStringLiteral("Korvane"));
+    EXPECT_EQ(korvane.trayIcon()->icon().availableSizes(),
+              (QList<QSize>{QSize(22, 22), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
+}
+
+TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScreen)
+{
+    KorvaneBarApp &korvane = start();
+    platform.trayHost.appear();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        QRect anchor;
+        bool below;
+    };
+    const Case cases[] = {
+        {"a point at the top right", {screen.right() - 24, screen.top() + 10, 1, 1}, true},
+        {"a point at the bottom right", {screen.right() - 24, screen.bottom() - 8, 1, 1}, false},
+        {"an icon's geometry at the top", {screen.left() + 100, screen.top(), 22, 22}, true},
+    };
+    for (const Case &each : cases) {
+        platform.trayHost.icon->click(each.anchor);
+        ASSERT_NE(korvane.panel(), nullptr) << each.name;
+        const QRect panel = korvane.panel()->geometry();
+        EXPECT_TRUE(screen.contains(panel)) << each.name;
+        if (each.below)
+            EXPECT_EQ(panel.top(), each.anchor.bottom() + 1) << each.name;
+        else
+            EXPECT_EQ(panel.bottom(), each.anchor.top() - 1) << each.name;
+        EXPECT_LE(panel.left(), each.anchor.left()) << each.name;
+        EXPECT_GE(panel.right(), each.anchor.right()) << each.name;
+
+        platform.trayHost.icon->click(each.anchor);
+        ASSERT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; })) << each.name;
+    }
+}
+
+TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
+{
+    KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
+    const std::pair<const char *, std::function<void(QWidget &)>> closings[] = {
+        {"Escape",
+         [](QWidget &panel) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&panel, &escape);
+         }},
+        {"a click elsewhere",
+         [](QWidget &panel) {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QCoreApplication::sendEvent(&panel, &deactivate);
+         }},
+    };
+    for (const auto &[name, close] : closings) {
+        korvane.togglePanel({0, 0, 22, 22});
+        ASSERT_NE(korvane.panel(), nullptr) << name;
+        EXPECT_EQ(korvane.panel()->windowType(), Qt::Window) << name;
+        EXPECT_EQ(korvane.panel()->windowTitle(), QStringLiteral("Korvane")) << name;
+
+        close(*korvane.panel());
+
+        EXPECT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; })) << name;
+    }
+}
+
+TEST_F(AppTest, theIconFollowsTheModelsIconState)
+{
+    KorvaneBarApp &korvane = start();
+    platform.trayHost.appear();
+    EXPECT_EQ(irisOf(*korvane.trayIcon()), style::stateColor(OrbelState::idle).rgb());
+
+    ASSERT_TRUE(waitUntil([&] { return korvane.model().phase().kind() == Phase::Kind::signedOut; }));
+
+    EXPECT_EQ(irisOf(*korvane.trayIcon()), style::stateColor(OrbelState::offline).rgb());
+}
+
+TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
+{
+    KorvaneBarApp &korvane = start();
+    platform.trayHost.appear();
+    // The middle of the upper lid's stroke in the 64-pixel image.
+    const auto upperLid = [&] { return korvane.trayIcon()->icon().pixmap(64).toImage().pixelColor(32, 14); };
+    for (const platform::BarTone tone : {platform::BarTone::light, platform::BarTone::dark}) {
+        platform.appearance.setBarTone(tone);
+        EXPECT_EQ(upperLid(), OrbelImage::outlineFor(tone).stroke) << int(tone);
+    }
+}
+
+TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)
+{
+    KorvaneBarApp &korvane = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(screen.right() - 20, screen.top(), 22, 22);
+
+    korvane.togglePanel(icon);
+
+    ASSERT_NE(korvane.panel(), nullptr);
+    EXPECT_TRUE(korvane.panel()->isVisible());
+    EXPECT_EQ(korvane.panel()->width(), Panel::panelWidth);
+    EXPECT_TRUE(screen.contains(korvane.panel()->geometry()));
+    EXPECT_EQ(korvane.panel()->y(), icon.bottom() + 1);
+
+    korvane.togglePanel(icon);
+    EXPECT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; }));
+}
+
+// A second start of the application asks the running one to show itself: it opens the panel at the
+// cursor, as for a click whose icon tells no geometry, and leaves an open panel open.
+TEST_F(AppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
+{
+    KorvaneBarApp &korvane = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.center());
+
+    Q_EMIT platform.reopen.reopened();
+    ASSERT_NE(korvane.panel(), nullptr);
+    const Panel *opened = korvane.panel();
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(screen.contains(opened->geometry()));
+    EXPECT_EQ(opened->y(), screen.center().y() + 1);
+
+    Q_EMIT platform.reopen.reopened();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(korvane.panel(), opened);
+    EXPECT_TRUE(opened->isVisible());
+}
+
+TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
+{
+    const std::pair<QStringList, const char *> cases[] = {
+        {{QStringLiteral("de-DE"), QStringLiteral("en-US")}, "Bei Korvane anmelden"},
+        {{QStringLiteral("fr-FR"), QStringLiteral("de-DE")}, "Sign in to Korvane"},
+        {{}, "Sign in to Korvane"},
+    };
+    KorvaneBarApp &korvane = start();
+    ASSERT_TRUE(waitUntil([&] { return korvane.model().phase().kind() == Phase::Kind::signedOut; }));
+    for (const auto &[languages, title] : cases) {
+        platform.application.languages = languages;
+        korvane.togglePanel({0, 0, 22, 22});
+        ASSERT_NE(korvane.panel(), nullptr);
+        EXPECT_EQ(korvane.panel()->findChild<QLabel *>(QStringLiteral("title"))->text().toStdString(), title);
+        korvane.togglePanel({0, 0, 22, 22});
+        ASSERT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; }));
+    }
+}
+
+TEST_F(AppTest, theLaunchHookBindsTheApplicationsModel)
+{
+    KorvaneBarApp &korvane = start();
+    EXPECT_FALSE(korvane.model().delegateAttached());
+
+    korvane.delegate().applicationDidFinishLaunching();
+
+    EXPECT_TRUE(korvane.model().delegateAttached());
+    EXPECT_TRUE(korvane.delegate().onPushToken && korvane.delegate().onPushFailure &&
+                korvane.delegate().onPushTap);
+}
