@@ -3,9 +3,9 @@
 // open panel and the tray icon, in rebuilds and redraws.
 
 #include "KorvaneBar/KorvaneBarApp.h"
-#include "KorvaneBar/Panel/PanelRig.h"
 #include "KorvaneBar/Panel/Footer.h"
 #include "KorvaneBar/Panel/Panel.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 #include "KorvaneBar/Panel/Status.h"
 
 #include <QApplication>

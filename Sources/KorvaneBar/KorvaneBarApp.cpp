@@ -3,20 +3,18 @@
 #include "KorvaneBar/OrbelImage.h"
 #include "KorvaneBar/Panel/Panel.h"
 #include "KorvaneBar/PanelPlacement.h"
+#include "KorvaneBar/WindowPlatform.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/DesktopAppearance.h"
 #include "Platform/ReopenRequests.h"
 #include "Platform/TrayHost.h"
 #include "Platform/TrayIcon.h"
-#include "KorvaneBar/WindowPlatform.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace korvane::bar {
 
@@ -134,19 +132,6 @@ PanelEnvironment KorvaneBarApp::panelEnvironment()
         .now = [] { return QDateTime::currentDateTimeUtc(); },
         .pushConfigured = [this] { return m_delegate.pushConfigured(); },
     };
-}
-
-int run(QApplication &application, const platform::Ports &ports, const QProcessEnvironment &environment)
-{
-    QApplication::setQuitOnLastWindowClosed(false);
-    const PanelWindow panelWindow = panelWindowOn(QGuiApplication::platformName());
-    if (panelWindow == PanelWindow::ordinaryWindow)
-        std::fputs("korvane-bar: this Wayland session has no X11 display (XWayland), so the panel cannot be "
-                   "placed at the icon; it opens as an ordinary window.\n",
-                   stderr);
-    KorvaneBarApp app(ports, environment, panelWindow);
-    QTimer::singleShot(0, &app.delegate(), &AppDelegate::applicationDidFinishLaunching);
-    return application.exec();
 }
 
 } // namespace korvane::bar

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "KorvaneBar/StateModel.h"
+#include "KorvaneBar/AppDelegate.h"
 #include "KorvaneBar/Panel/Panel.h"
 #include "KorvaneBar/Panel/PanelEnvironment.h"
+#include "KorvaneBar/StateModel.h"
+#include "KorvaneBar/WindowPlatform.h"
 #include "Platform/Ports.h"
-#include "KorvaneBar/AppDelegate.h"
 
 #include <QObject>
 #include <QRect>
 
 #include <memory>
 
-class QApplication;
 class QProcessEnvironment;
 
 namespace korvane::platform {
@@ -19,11 +19,6 @@ class TrayIcon;
 }
 
 namespace korvane::bar {
-
-// How the panel's window can be shown. Where the application may place its windows (X11, also
-// XWayland) the panel is a popup at the icon; on a Wayland session without XWayland the compositor
-// places every window, so it opens as an ordinary window there.
-enum class PanelWindow { popupAtIcon, ordinaryWindow };
 
 // The application: its delegate, its one model, the tray icon that shows the model's icon state,
 // and the panel that a click on the icon opens under it.
@@ -70,9 +65,5 @@ private:
     std::unique_ptr<Panel> m_panel;
     QRect m_anchor;
 };
-
-// Makes the application on the ports, lets its delegate know when launching has finished, and runs
-// the event loop until the application quits. The whole of main, for the real ports and the demo's.
-int run(QApplication &application, const platform::Ports &ports, const QProcessEnvironment &environment);
 
 } // namespace korvane::bar

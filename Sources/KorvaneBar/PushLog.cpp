@@ -1,7 +1,7 @@
 #include "KorvaneBar/PushLog.h"
 
-namespace korvane::platform {
+namespace korvane::bar {
 
 Q_LOGGING_CATEGORY(pushLog, "korvane.push")
 
-} // namespace korvane::platform
+} // namespace korvane::bar

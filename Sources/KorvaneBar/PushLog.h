@@ -2,9 +2,9 @@
 
 #include <QLoggingCategory>
 
-namespace korvane::platform {
+namespace korvane::bar {
 
 // Push registration and notifications. Tokens never go into it.
 Q_DECLARE_LOGGING_CATEGORY(pushLog)
 
-} // namespace korvane::platform
+} // namespace korvane::bar

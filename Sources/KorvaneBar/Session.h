@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvaneBar/OrganizationChoice.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -13,15 +15,6 @@ class IdentityClient;
 }
 
 namespace korvane::bar {
-
-// An organization offered to the user; rows that show it are keyed by `id`.
-struct OrganizationChoice
-{
-    QString id;
-    QString name;
-
-    friend bool operator==(const OrganizationChoice &, const OrganizationChoice &) = default;
-};
 
 // The application's view of the identity client. It keeps nothing: every answer is read from the
 // client when asked. Used on the main thread; the client outlives it.

@@ -1,13 +1,12 @@
 #include "KorvaneBar/StateModel.h"
 
-#include "KorvaneCore/Links.h"
+#include "KorvaneBar/SettingsKeys.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/IdentityClient.h"
 #include "Platform/MotionPreference.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/WakeMonitor.h"
-#include "KorvaneBar/SettingsKeys.h"
 
 #include <QProcessEnvironment>
 
@@ -20,12 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr std::array blinkLids{0.5, 0.06, 0.5, 1.0};
 constexpr auto blinkStep = 45ms;
-
-QUrl urlFromEnvironment(const QProcessEnvironment &environment, const QString &name, const QUrl &fallback)
-{
-    const QUrl url(environment.value(name), QUrl::StrictMode);
-    return url.isValid() && !url.isEmpty() ? url : fallback;
-}
 
 // Asked on the main thread, where the API sends its requests; the two requests of one refresh ask
 // at the same time.
@@ -51,13 +44,6 @@ bool replace(T &field, T value)
 }
 
 } // namespace
-
-Configuration Configuration::read(const QProcessEnvironment &environment)
-{
-    return Configuration{
-        urlFromEnvironment(environment, QStringLiteral("KORVANE_API_URL"), API::production()),
-        urlFromEnvironment(environment, QStringLiteral("KORVANE_WEB_URL"), AppLinks::production())};
-}
 
 OrbelState orbelFor(const StateModel::Phase &phase, const std::optional<OrganizationState> &state)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "KorvaneBar/Configuration.h"
+#include "KorvaneBar/OrganizationChoice.h"
+#include "KorvaneBar/Session.h"
 #include "KorvaneCore/API/API.h"
 #include "KorvaneCore/Links.h"
 #include "KorvaneCore/Orbel.h"
 #include "Platform/Ports.h"
-#include "KorvaneBar/Session.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,16 +23,6 @@ class QProcessEnvironment;
 namespace korvane::bar {
 
 class AppDelegate;
-
-// The two base addresses, read once at start. An absent, empty or unparsable value selects the
-// built-in address, without a word.
-struct Configuration
-{
-    QUrl baseURL;
-    QUrl frontend;
-
-    static Configuration read(const QProcessEnvironment &environment);
-};
 
 // The application's one model: what the icon and the panel show, and the actions of the panel.
 // Lives on the main thread. Every property notifies only when its value really changes.

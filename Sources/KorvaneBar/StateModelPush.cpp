@@ -1,20 +1,18 @@
 // StateModel's push operations: binding the application delegate, the notifications switch, this
 // computer's registration at the service, and the page of an opened notification.
 
+#include "KorvaneBar/AppDelegate.h"
+#include "KorvaneBar/PushLog.h"
+#include "KorvaneBar/SettingsKeys.h"
 #include "KorvaneBar/StateModel.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/IdentityClient.h"
-#include "KorvaneBar/PushLog.h"
 #include "Platform/RemoteNotifications.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
 #include "Platform/UserNotifications.h"
-#include "KorvaneBar/AppDelegate.h"
-#include "KorvaneBar/SettingsKeys.h"
 
 namespace korvane::bar {
-
-using platform::pushLog;
 
 void StateModel::attach(AppDelegate &delegate)
 {

@@ -1,12 +1,12 @@
 // StateModel's session flow: resolving the identity session into a phase, polling, and the panel's
 // session actions.
 
+#include "KorvaneBar/SettingsKeys.h"
 #include "KorvaneBar/StateModel.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/IdentityClient.h"
 #include "Platform/SettingsStore.h"
-#include "KorvaneBar/SettingsKeys.h"
 
 namespace korvane::bar {
 namespace {

@@ -1,7 +1,5 @@
 #include "KorvaneBar/WindowPlatform.h"
 
-#include "KorvaneBar/KorvaneBarApp.h"
-
 #include <QProcessEnvironment>
 
 namespace korvane::bar {

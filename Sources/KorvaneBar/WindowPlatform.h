@@ -8,7 +8,10 @@ class QProcessEnvironment;
 
 namespace korvane::bar {
 
-enum class PanelWindow;
+// How the panel's window can be shown. Where the application may place its windows (X11, also
+// XWayland) the panel is a popup at the icon; on a Wayland session without XWayland the compositor
+// places every window, so it opens as an ordinary window there.
+enum class PanelWindow { popupAtIcon, ordinaryWindow };
 
 // The Qt platform to ask for before the application object exists: X11 through XWayland when a
 // Wayland session has it, since only there can the panel be placed at the icon (Wayland as the

@@ -1,9 +1,9 @@
-#include "KorvaneBar/KorvaneBarApp.h"
+#include "KorvaneBar/Run.h"
+#include "KorvaneBar/WindowPlatform.h"
 #include "Platform/Linux/JournalLog.h"
 #include "Platform/Linux/LinuxApplicationInfo.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/ProcessMemory.h"
-#include "KorvaneBar/WindowPlatform.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>

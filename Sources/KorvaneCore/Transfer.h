@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvaneCore/DeleteLater.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QNetworkReply>
@@ -25,10 +27,6 @@ struct TransferBounds
     qint64 largestAnswer = 32 * 1024 * 1024;
 };
 
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
 
 // Sends one request and returns its reply once it has finished. It follows a redirect only within

@@ -1,28 +1,15 @@
 #pragma once
 
+#include "Platform/IdentityError.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace korvane::platform {
-
-// A failure of the identity service or of the user's sign-in, cancellation included.
-class IdentityError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A hosted sign-in that a newer one took the place of: it ended, yet nothing failed.
-class SignInReplaced : public IdentityError
-{
-public:
-    using IdentityError::IdentityError;
-};
 
 // The client of the hosted identity service: who is signed in, their organizations, the active one,
 // the API's bearer token, hosted sign-in and sign-out. Used on the main thread only.

@@ -1,5 +1,6 @@
-#include "KorvaneBar/ModelRig.h"
 #include "KorvaneBar/AppDelegate.h"
+
+#include "KorvaneBar/ModelRig.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,7 @@ TEST(AppDelegate, relaysTokensAndOpenedNotificationsOnlyOnceTheMessagingClientIs
         rig.platform.pushMessaging.configurable = each.configurable;
         rig.listen();
 
-        rig.delegate.applicationDidFinishLaunching();
+        rig.delegate.launched();
         rig.report();
 
         EXPECT_EQ(rig.delegate.pushConfigured(), each.configured);
@@ -104,7 +105,7 @@ TEST(AppDelegate, bindsTheModelAtLaunchWhileItExists)
         if (!modelAlive)
             rig.model.reset();
 
-        rig.delegate.applicationDidFinishLaunching();
+        rig.delegate.launched();
 
         EXPECT_EQ(bool(rig.delegate.onPushToken), modelAlive);
         EXPECT_EQ(bool(rig.delegate.onPushFailure), modelAlive);

@@ -200,7 +200,7 @@ TEST_F(AppTest, theLaunchHookBindsTheApplicationsModel)
     KorvaneBarApp &korvane = start();
     EXPECT_FALSE(korvane.model().delegateAttached());
 
-    korvane.delegate().applicationDidFinishLaunching();
+    korvane.delegate().launched();
 
     EXPECT_TRUE(korvane.model().delegateAttached());
     EXPECT_TRUE(korvane.delegate().onPushToken && korvane.delegate().onPushFailure &&

@@ -1,4 +1,7 @@
+#include "KorvaneBar/PushRelay.h"
+
 #include "KorvaneBar/AppDelegate.h"
+#include "KorvaneBar/PushPayload.h"
 #include "Support/FakePushMessaging.h"
 #include "Support/FakeRemoteNotifications.h"
 #include "Support/FakeUserNotifications.h"

@@ -1,5 +1,5 @@
-#include "KorvaneBar/ModelRig.h"
 #include "KorvaneBar/AppDelegate.h"
+#include "KorvaneBar/ModelRig.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -55,7 +55,7 @@ public:
     void launch()
     {
         delegate.model = model.get();
-        delegate.applicationDidFinishLaunching();
+        delegate.launched();
     }
 
     // Signed in with Acme active and polling, then launched.

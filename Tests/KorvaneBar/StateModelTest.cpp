@@ -1,5 +1,5 @@
-#include "KorvaneCore/Links.h"
 #include "KorvaneBar/ModelRig.h"
+#include "KorvaneCore/Links.h"
 
 #include <QSignalSpy>
 

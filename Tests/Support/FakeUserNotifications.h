@@ -18,7 +18,7 @@ public:
     {
         QString title;
         QString body;
-        PushData payload;
+        platform::NotificationPayload payload;
         bool quiet = false;
 
         friend bool operator==(const Shown &, const Shown &) = default;
@@ -41,14 +41,15 @@ public:
         co_return answer;
     }
 
-    void show(const QString &title, const QString &body, const PushData &payload, bool quiet) override
+    void show(const QString &title, const QString &body, const platform::NotificationPayload &payload,
+              bool quiet) override
     {
         shown.append(Shown{title, body, payload, quiet});
     }
 
     // Answers the held requests.
     void answer(bool grant) { Q_EMIT answered(grant); }
-    void open(const PushData &payload) { Q_EMIT opened(payload); }
+    void open(const platform::NotificationPayload &payload) { Q_EMIT opened(payload); }
 
 Q_SIGNALS:
     void answered(bool granted);

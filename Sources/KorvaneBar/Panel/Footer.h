@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KorvaneCore/Copy.h"
-#include "KorvaneBar/StateModel.h"
 #include "KorvaneBar/Panel/PanelEnvironment.h"
+#include "KorvaneBar/StateModel.h"
+#include "KorvaneCore/Copy.h"
 
 #include <QWidget>
 

@@ -3,7 +3,6 @@
 #include "KorvaneBar/Panel/Style.h"
 
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 namespace korvane::bar {
 
@@ -40,11 +39,7 @@ void LinkButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Link));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    style::drawFocusFrame(painter, *this);
 }
 
 void LinkButton::enterEvent(QEnterEvent *event)

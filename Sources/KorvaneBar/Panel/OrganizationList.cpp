@@ -1,8 +1,8 @@
 #include "KorvaneBar/Panel/OrganizationList.h"
 
-#include "KorvaneBar/StateModel.h"
 #include "KorvaneBar/Panel/LinkButton.h"
 #include "KorvaneBar/Panel/Style.h"
+#include "KorvaneBar/StateModel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvaneCore/Copy.h"
 #include "KorvaneBar/Panel/PanelEnvironment.h"
+#include "KorvaneCore/Copy.h"
 
 #include <QList>
 #include <QWidget>

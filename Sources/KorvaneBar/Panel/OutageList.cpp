@@ -1,5 +1,7 @@
 #include "KorvaneBar/Panel/OutageList.h"
 
+#include "KorvaneBar/Panel/Style.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
 #include <QCursor>
@@ -53,11 +55,8 @@ public:
     {
         const bool hovering = m_list.m_hovered == index.row();
         m_list.row(index.row()).paint(*painter, option.rect, option.palette, hovering);
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            m_list.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &m_list);
-        }
+        if (option.state & QStyle::State_HasFocus)
+            style::drawFocusFrame(*painter, option, m_list);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override

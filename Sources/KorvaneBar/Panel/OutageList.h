@@ -1,8 +1,8 @@
 #pragma once
 
+#include "KorvaneBar/Panel/OutageRow.h"
 #include "KorvaneCore/API/Records.h"
 #include "KorvaneCore/Copy.h"
-#include "KorvaneBar/Panel/OutageRow.h"
 
 #include <QDateTime>
 #include <QListView>

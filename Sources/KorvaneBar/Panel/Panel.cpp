@@ -51,10 +51,8 @@ Panel::Panel(const PanelEnvironment &environment, const Copy &copy, QWidget *par
     setFixedWidth(panelWidth);
     // A click on the tray icon while the panel is open only closes it, instead of opening it again.
     setAttribute(Qt::WA_NoMouseReplay);
-    auto *divider = new QFrame(this);
+    QFrame *divider = style::makeDivider(this);
     divider->setObjectName(QStringLiteral("divider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
     // Room for the edge.
     m_column->setContentsMargins(1, 1, 1, 1);
     m_column->setSpacing(0);

@@ -1,7 +1,7 @@
 #include "KorvaneBar/Panel/PanelEnvironment.h"
 
-#include "KorvaneCore/Links.h"
 #include "KorvaneBar/StateModel.h"
+#include "KorvaneCore/Links.h"
 #include "Platform/UrlOpener.h"
 
 namespace korvane::bar {

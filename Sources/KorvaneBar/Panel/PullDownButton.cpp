@@ -64,11 +64,7 @@ void PullDownButton::paintEvent(QPaintEvent *)
     arrow.initFrom(this);
     arrow.rect = QRect(width() - arrowSize() - 2, (height() - arrowSize()) / 2, arrowSize(), arrowSize());
     style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    style::drawFocusFrame(painter, *this);
 }
 
 void PullDownButton::resizeEvent(QResizeEvent *event)

@@ -1,9 +1,9 @@
 #include "KorvaneBar/Panel/Status.h"
 
-#include "KorvaneBar/StateModel.h"
 #include "KorvaneBar/Panel/OutageList.h"
 #include "KorvaneBar/Panel/StatusDot.h"
 #include "KorvaneBar/Panel/Style.h"
+#include "KorvaneBar/StateModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,14 +14,6 @@
 
 namespace korvane::bar {
 namespace {
-
-QFrame *makeDivider(QWidget *parent)
-{
-    auto *divider = new QFrame(parent);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    return divider;
-}
 
 QLabel *makeNote(QWidget *parent, const char *name)
 {
@@ -41,7 +33,7 @@ Status::Status(const PanelEnvironment &environment, const Copy &copy, QWidget *p
     , m_dot(new StatusDot(this))
     , m_headline(style::makeLabel({}, style::headlineFont(), style::Tone::primary, style::Wrap::none, this))
     , m_caption(style::makeLabel({}, style::captionFont(), style::Tone::secondary, style::Wrap::none, this))
-    , m_divider(makeDivider(this))
+    , m_divider(style::makeDivider(this))
     , m_list(new OutageList(copy, environment.now(), this))
     , m_downNote(makeNote(this, "downNote"))
     , m_unavailableNote(makeNote(this, "unavailableNote"))

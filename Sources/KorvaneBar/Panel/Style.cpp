@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -165,6 +166,30 @@ QLabel *makeLabel(const QString &text, const QFont &font, Tone tone, Wrap wrap, 
     label->setWordWrap(wrap == Wrap::wraps);
     setTone(*label, tone);
     return label;
+}
+
+QFrame *makeDivider(QWidget *parent)
+{
+    auto *divider = new QFrame(parent);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    return divider;
+}
+
+void drawFocusFrame(QPainter &painter, const QWidget &widget)
+{
+    if (!widget.hasFocus())
+        return;
+    QStyleOption option;
+    option.initFrom(&widget);
+    drawFocusFrame(painter, option, widget);
+}
+
+void drawFocusFrame(QPainter &painter, const QStyleOption &item, const QWidget &view)
+{
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(item);
+    view.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, &view);
 }
 
 } // namespace korvane::bar::style

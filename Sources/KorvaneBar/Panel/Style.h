@@ -9,8 +9,11 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
+class QPainter;
 class QPalette;
+class QStyleOption;
 class QWidget;
 
 // The panel's text styles and colours, mapped to fonts and palette roles in this one place.
@@ -58,5 +61,13 @@ QCheckBox *makeCheckBox(const QString &text, QWidget *parent);
 // lines as it needs within the width it is given.
 enum class Wrap { none, wraps };
 QLabel *makeLabel(const QString &text, const QFont &font, Tone tone, Wrap wrap, QWidget *parent);
+
+// The sunken line between two parts of the panel.
+QFrame *makeDivider(QWidget *parent);
+
+// The style's focus frame around the widget, while it has the keyboard focus.
+void drawFocusFrame(QPainter &painter, const QWidget &widget);
+// The style's focus frame around one item of a view, taken from the item's own option.
+void drawFocusFrame(QPainter &painter, const QStyleOption &item, const QWidget &view);
 
 } // namespace korvane::bar::style

@@ -1,5 +1,6 @@
 #include "Platform/Identity/FrontendIdentityClient.h"
 
+#include "KorvaneCore/Transfer.h"
 #include "Platform/Clock.h"
 #include "Platform/Identity/ClientTokenStore.h"
 #include "Platform/Identity/PublishableKey.h"
@@ -7,7 +8,6 @@
 #include "Platform/Identity/SignInAttempt.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
-#include "KorvaneCore/Transfer.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>

@@ -44,8 +44,8 @@ QCoro::Task<bool> FreedesktopNotifications::requestAuthorization()
     co_return answer.type() == QDBusMessage::ReplyMessage;
 }
 
-void FreedesktopNotifications::show(const QString &title, const QString &body, const PushData &payload,
-                                    bool quiet)
+void FreedesktopNotifications::show(const QString &title, const QString &body,
+                                    const NotificationPayload &payload, bool quiet)
 {
     QDBusMessage call = methodCall(QStringLiteral("Notify"));
     call << QStringLiteral("Korvane") << uint(0) << QString() << title << body
@@ -67,7 +67,7 @@ QVariantMap FreedesktopNotifications::hints(bool quiet) const
     return values;
 }
 
-QCoro::Task<> FreedesktopNotifications::notify(QDBusMessage call, PushData payload)
+QCoro::Task<> FreedesktopNotifications::notify(QDBusMessage call, NotificationPayload payload)
 {
     const QPointer<FreedesktopNotifications> self = this;
     const QDBusPendingCall sending = m_bus.asyncCall(call);

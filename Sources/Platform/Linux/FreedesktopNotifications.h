@@ -21,7 +21,8 @@ public:
     FreedesktopNotifications(QDBusConnection bus, QString desktopEntry, QObject *parent = nullptr);
 
     QCoro::Task<bool> requestAuthorization() override;
-    void show(const QString &title, const QString &body, const PushData &payload, bool quiet) override;
+    void show(const QString &title, const QString &body, const NotificationPayload &payload,
+              bool quiet) override;
 
 private Q_SLOTS:
     void actionInvoked(uint id, const QString &action, const QDBusMessage &signal);
@@ -31,11 +32,11 @@ private:
     struct Shown
     {
         QString server; // the unique bus name that answered Notify
-        PushData payload;
+        NotificationPayload payload;
     };
 
     QVariantMap hints(bool quiet) const;
-    QCoro::Task<> notify(QDBusMessage call, PushData payload);
+    QCoro::Task<> notify(QDBusMessage call, NotificationPayload payload);
     const Shown *shownBy(uint id, const QDBusMessage &signal) const;
 
     QDBusConnection m_bus;

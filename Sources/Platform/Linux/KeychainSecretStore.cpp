@@ -1,5 +1,7 @@
 #include "Platform/Linux/KeychainSecretStore.h"
 
+#include "KorvaneCore/DeleteLater.h"
+
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
@@ -10,11 +12,6 @@ namespace korvane::platform {
 namespace {
 
 Q_LOGGING_CATEGORY(secretsLog, "korvane.secrets")
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 template <typename Job>
 using JobHandle = std::unique_ptr<Job, DeleteLater>;

@@ -1,9 +1,9 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
+#include "Platform/Identity/FrontendIdentityClient.h"
 #include "Platform/Linux/CallbackRelay.h"
 #include "Platform/Linux/DesktopUrlOpener.h"
 #include "Platform/Linux/FreedesktopNotifications.h"
-#include "Platform/Identity/FrontendIdentityClient.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/Linux/LinuxApplicationInfo.h"
 #include "Platform/Linux/LinuxDesktopAppearance.h"

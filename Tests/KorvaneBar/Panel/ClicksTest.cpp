@@ -1,9 +1,9 @@
 #include "KorvaneBar/Panel/LinkButton.h"
 #include "KorvaneBar/Panel/OrganizationList.h"
 #include "KorvaneBar/Panel/OutageList.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 #include "KorvaneBar/Panel/PullDownButton.h"
 #include "KorvaneBar/Panel/Status.h"
-#include "KorvaneBar/Panel/PanelRig.h"
 
 #include <QMenu>
 #include <QPushButton>

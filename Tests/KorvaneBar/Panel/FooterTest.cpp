@@ -1,9 +1,9 @@
 #include "KorvaneBar/Panel/Footer.h"
 
-#include "KorvaneBar/Panel/LinkButton.h"
-#include "KorvaneBar/Panel/PullDownButton.h"
-#include "KorvaneBar/Panel/PanelRig.h"
 #include "KorvaneBar/AppDelegate.h"
+#include "KorvaneBar/Panel/LinkButton.h"
+#include "KorvaneBar/Panel/PanelRig.h"
+#include "KorvaneBar/Panel/PullDownButton.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -275,7 +275,7 @@ TEST(Footer, theNotificationsBoxSwitchesPushAndShowsTheStoredState)
     rig.live({allUp, {}});
     AppDelegate delegate(rig.platform.ports());
     delegate.model = rig.model.get();
-    delegate.applicationDidFinishLaunching();
+    delegate.launched();
     rig.pushConfigured = delegate.pushConfigured();
     rig.platform.notifications.held = true;
     rig.open();

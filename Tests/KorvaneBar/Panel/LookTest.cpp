@@ -1,9 +1,9 @@
 #include "KorvaneBar/Panel/LinkButton.h"
 #include "KorvaneBar/Panel/OrganizationList.h"
 #include "KorvaneBar/Panel/Panel.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 #include "KorvaneBar/Panel/PullDownButton.h"
 #include "KorvaneBar/Panel/Style.h"
-#include "KorvaneBar/Panel/PanelRig.h"
 #include "Support/Contrast.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "KorvaneBar/Panel/Status.h"
-
 #include "KorvaneBar/Panel/OutageList.h"
-#include "KorvaneBar/Panel/Style.h"
+
 #include "KorvaneBar/Panel/PanelRig.h"
+#include "KorvaneBar/Panel/Status.h"
+#include "KorvaneBar/Panel/Style.h"
 
 #include <QApplication>
 #include <QEnterEvent>

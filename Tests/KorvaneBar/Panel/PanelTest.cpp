@@ -2,10 +2,10 @@
 #include "KorvaneBar/Panel/Footer.h"
 #include "KorvaneBar/Panel/LinkButton.h"
 #include "KorvaneBar/Panel/OrganizationList.h"
+#include "KorvaneBar/Panel/PanelRig.h"
 #include "KorvaneBar/Panel/Status.h"
 #include "KorvaneBar/Panel/StatusDot.h"
 #include "KorvaneBar/Panel/Style.h"
-#include "KorvaneBar/Panel/PanelRig.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,7 +1,7 @@
 #include "KorvaneBar/Panel/Footer.h"
 #include "KorvaneBar/Panel/OrganizationList.h"
-#include "KorvaneBar/Panel/Status.h"
 #include "KorvaneBar/Panel/PanelRig.h"
+#include "KorvaneBar/Panel/Status.h"
 
 #include <gtest/gtest.h>
 

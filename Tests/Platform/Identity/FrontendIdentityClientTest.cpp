@@ -1,8 +1,8 @@
 #include "Platform/Identity/FrontendIdentityClient.h"
 
-#include "Platform/Linux/CallbackRelay.h"
 #include "Platform/Clock.h"
 #include "Platform/Identity/ClientTokenStore.h"
+#include "Platform/Linux/CallbackRelay.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
 #include "Support/Await.h"

@@ -65,7 +65,7 @@ void emitSignal(const QDBusConnection &from, const QString &name, const QVariant
     from.send(signal);
 }
 
-PushData payload(const QString &organization)
+NotificationPayload payload(const QString &organization)
 {
     return {{QStringLiteral("org_id"), organization}, {QStringLiteral("event"), QStringLiteral("down")}};
 }
@@ -74,7 +74,7 @@ class FreedesktopNotificationsTest : public ::testing::Test
 {
 protected:
     // Shows a notification and returns the id the server gave it, once the adapter knows it too.
-    uint shown(const PushData &data, bool quiet = false)
+    uint shown(const NotificationPayload &data, bool quiet = false)
     {
         const auto before = server.notifications.size();
         notifications.show(QStringLiteral("Checkout is down"), QStringLiteral("Since 10:02"), data, quiet);
@@ -126,13 +126,13 @@ TEST_F(FreedesktopNotificationsTest, NotifyCarriesTheHintsOfQuietAndNormalNotifi
 
 TEST_F(FreedesktopNotificationsTest, TheDefaultActionOpensTheNotificationWithItsPayload)
 {
-    const PushData data = payload(QStringLiteral("org_1"));
+    const NotificationPayload data = payload(QStringLiteral("org_1"));
     const uint id = shown(data);
     shown(payload(QStringLiteral("org_2")));
     invoke(serverBus, id, QStringLiteral("default"));
 
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.constFirst().constFirst().value<PushData>(), data);
+    EXPECT_EQ(opened.constFirst().constFirst().value<NotificationPayload>(), data);
 }
 
 TEST_F(FreedesktopNotificationsTest, SignalsThatAreNotOursOpenNothing)

@@ -1,9 +1,8 @@
 #include "Platform/Linux/JournalLog.h"
 
-#include "KorvaneBar/PushLog.h"
-
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,8 @@ using namespace korvane::platform;
 namespace {
 
 const QByteArray identifier = "com.korvane.KorvaneBar";
+
+Q_LOGGING_CATEGORY(pushLog, "korvane.push")
 
 TEST(JournalLog, FieldsCarryMessagePriorityIdentifierAndCategory)
 {
