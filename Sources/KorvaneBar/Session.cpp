@@ -1,5 +1,6 @@
 #include "KorvaneBar/Session.h"
 
+#include "KorvaneConfig.h"
 #include "Platform/IdentityClient.h"
 
 #include <QCollator>
@@ -14,11 +15,11 @@ constexpr int membershipPageSize = 100;
 
 } // namespace
 
-const QString Session::keychainService = QStringLiteral("com.korvane.KorvaneBar.session");
+const QString Session::keychainService = QString(config::bundleId) + QStringLiteral(".session");
 
 QString Session::builtInPublishableKey()
 {
-    return QStringLiteral(KORVANE_CLERK_PUBLISHABLE_KEY);
+    return QString(config::builtInPublishableKey);
 }
 
 Session::Session(platform::IdentityClient &identity)

@@ -1,5 +1,7 @@
 #include "Platform/Linux/LinuxApplicationInfo.h"
 
+#include "KorvaneConfig.h"
+
 #include <QCoreApplication>
 #include <QCoroDBusPendingCall>
 #include <QCoroFuture>
@@ -70,12 +72,12 @@ QString unquoted(QString value)
 
 QString LinuxApplicationInfo::bundleId() const
 {
-    return QStringLiteral(KORVANE_BUNDLE_ID);
+    return QString(config::bundleId);
 }
 
 std::optional<QString> LinuxApplicationInfo::version() const
 {
-    const QString version = QStringLiteral(KORVANE_VERSION);
+    const QString version(config::version);
     return version.isEmpty() ? std::nullopt : std::optional<QString>(version);
 }
 
