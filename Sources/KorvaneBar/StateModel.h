@@ -133,7 +133,7 @@ private:
     // When a new poll sends its first refresh.
     enum class PollStart { atOnce, afterPause };
 
-    // Session flow: SessionFlow.cpp.
+    // Session flow: StateModelSession.cpp.
     QCoro::Task<> settle(SignedOutReason reason, PollStart start = PollStart::atOnce);
     void startPolling(PollStart start = PollStart::atOnce);
     void cancelPolling();
@@ -145,7 +145,7 @@ private:
     QCoro::Task<> removeDevice();
     void resetSignedOut(SignedOutReason reason);
 
-    // Push: PushFlow.cpp.
+    // Push: StateModelPush.cpp.
     // Asks again for notification permission while push is on and a delegate is attached.
     QCoro::Task<> renewPushPermission();
     // Asks for notification permission and, when it is granted, registers for remote notifications.
@@ -158,7 +158,7 @@ private:
     QCoro::Task<> registerDevice();
     void open(const PushData &push);
 
-    // The blink: Monitor.cpp.
+    // The blink: StateModel.cpp.
     void blinkIfChanged();
     static QCoro::Task<> blink(QPointer<StateModel> model, platform::Clock *clock);
 
