@@ -1,6 +1,6 @@
 #include "Support/Answers.h"
 
-#include "Support/AnswersFolder.h"
+#include "Support/SupportFiles.h"
 
 #include <QDir>
 #include <QFile>
