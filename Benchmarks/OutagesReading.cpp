@@ -2,6 +2,7 @@
 
 #include "KorvaneCore/API/JsonReader.h"
 #include "KorvaneCore/API/Records.h"
+#include "Support/Answers.h"
 
 #include <QJsonDocument>
 
@@ -9,25 +10,32 @@
 
 namespace {
 
-QByteArray outagesAnswer(int count)
+using korvane::Outage;
+
+QList<Outage> outages(int count)
 {
-    QByteArray body = R"({"outages":[)";
+    const QDateTime tenOClock(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+    QList<Outage> list;
     for (int i = 0; i < count; ++i) {
-        if (i)
-            body += ',';
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray minute = QByteArray::number(i % 60).rightJustified(2, '0');
-        body += R"({"id":"outage-)" + n + R"(","objectType":")" + (i % 3 ? "monitor" : "scheduled_task") +
-                R"(","objectId":"object-)" + n + R"(","objectName":"Checkout service )" + n + R"(","open":)" +
-                (i % 10 ? "true" : "false") + R"(,"startedAt":"2026-12-16T10:)" + minute + R"(:00.123Z")" +
-                (i % 4 ? "" : R"(,"acknowledgement":{"firstName":"Ada"})") + "}";
+        const QString n = QString::number(i);
+        std::optional<Outage::Acknowledgement> acknowledgement;
+        if (i % 4 == 0)
+            acknowledgement = Outage::Acknowledgement{QStringLiteral("Ada")};
+        list.append(
+            Outage{.id = QStringLiteral("outage-") + n,
+                   .objectType = i % 3 ? Outage::ObjectType::monitor : Outage::ObjectType::scheduledTask,
+                   .objectId = QStringLiteral("object-") + n,
+                   .objectName = QStringLiteral("Checkout service ") + n,
+                   .open = i % 10 != 0,
+                   .startedAt = tenOClock.addSecs(60 * (i % 60)).addMSecs(123),
+                   .acknowledgement = acknowledgement});
     }
-    return body + "]}";
+    return list;
 }
 
 const QByteArray &answer()
 {
-    static const QByteArray body = outagesAnswer(10'000);
+    static const QByteArray body = korvane::testing::outagesAnswer(outages(10'000));
     return body;
 }
 

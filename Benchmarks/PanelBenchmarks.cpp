@@ -131,8 +131,8 @@ public:
     OpenApplication()
     {
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
-        service.answer("GET", summaryPath, {200, summaryJson(hundredOutages.summary)});
-        service.answer("GET", outagesPath, {200, outagesJson(hundredOutages.outages)});
+        service.answer("GET", summaryPath, {200, summaryAnswer(hundredOutages.summary)});
+        service.answer("GET", outagesPath, {200, outagesAnswer(hundredOutages.outages)});
         platform.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
         platform.identity.memberships = {ModelRig::acme};
         app = std::make_unique<KorvaneBarApp>(platform.ports(), environment);
@@ -149,7 +149,7 @@ public:
     bool refresh()
     {
         const qsizetype sleeps = platform.clock.sleepCalls();
-        platform.clock.advance(std::chrono::seconds(60));
+        platform.clock.advance(StateModel::pollInterval);
         return waitUntil(
             [&] { return platform.clock.sleepCalls() > sleeps && service.openExchanges() == 0; });
     }

@@ -2,6 +2,7 @@
 // same delay: the summary and outages reads must overlap.
 
 #include "KorvaneCore/API/API.h"
+#include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakeService.h"
 
@@ -27,11 +28,10 @@ struct Setup
 {
     Setup()
     {
-        const QByteArray summary = R"({"up_monitors":2,"down_monitors":0,"unavailable_monitors":0,)"
-                                   R"("paused_monitors":0,"total_monitors":2,"up_scheduled_tasks":0,)"
-                                   R"("down_scheduled_tasks":0})";
-        service.answer("GET", QStringLiteral("/v1/organization/summary"), {200, summary, {}, serviceDelay});
-        service.answer("GET", QStringLiteral("/v1/outages"), {200, R"({"outages":[]})", {}, serviceDelay});
+        service.answer("GET", QStringLiteral("/v1/organization/summary"),
+                       {200, storedAnswer(u"summary/all-up"), {}, serviceDelay});
+        service.answer("GET", QStringLiteral("/v1/outages"),
+                       {200, storedAnswer(u"outages/none"), {}, serviceDelay});
         service.answer("DELETE", QStringLiteral("/v1/devices/d"), {204, "", {}, serviceDelay});
     }
 

@@ -3,6 +3,7 @@
 // them, then serves until it is ended. The identity service's sign-in page offers one demo user,
 // member of one scripted organization: a few monitors, two open outages, one of them acknowledged.
 
+#include "Support/Answers.h"
 #include "Support/FakeIdentityService.h"
 #include "Support/FakeService.h"
 
@@ -18,9 +19,9 @@ using korvane::testing::FakeService;
 
 const FakeIdentityService::Organization organization{QStringLiteral("org_demo"), QStringLiteral("Acme Shop")};
 
-QString ago(qint64 seconds)
+QDateTime ago(qint64 seconds)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate);
+    return QDateTime::currentDateTimeUtc().addSecs(-seconds);
 }
 
 QByteArray page(const QString &title)
@@ -30,19 +31,24 @@ QByteArray page(const QString &title)
 
 void scriptService(FakeService &service)
 {
+    using korvane::Outage;
     service.answer("GET", QStringLiteral("/v1/organization/summary"),
-                   {200, R"({"up_monitors":5,"down_monitors":1,"unavailable_monitors":1,"paused_monitors":1,)"
-                         R"("total_monitors":8,"up_scheduled_tasks":3,"down_scheduled_tasks":1})"});
-    service.answer(
-        "GET", QStringLiteral("/v1/outages"),
-        {200, QStringLiteral(R"({"outages":[)"
-                             R"({"id":"out_1","objectType":"monitor","objectId":"mon_1",)"
-                             R"("objectName":"Checkout API","open":true,"startedAt":"%1",)"
-                             R"("acknowledgement":{"firstName":"Mara"}},)"
-                             R"({"id":"out_2","objectType":"scheduled_task","objectId":"task_1",)"
-                             R"("objectName":"Nightly invoice export","open":true,"startedAt":"%2"}]})")
-                  .arg(ago(2 * 3600 + 5 * 60), ago(12 * 60))
-                  .toUtf8()});
+                   {200, korvane::testing::storedAnswer(u"summary/mixed")});
+    const QList<Outage> outages{Outage{.id = QStringLiteral("out_1"),
+                                       .objectType = Outage::ObjectType::monitor,
+                                       .objectId = QStringLiteral("mon_1"),
+                                       .objectName = QStringLiteral("Checkout API"),
+                                       .open = true,
+                                       .startedAt = ago(2 * 3600 + 5 * 60),
+                                       .acknowledgement = Outage::Acknowledgement{QStringLiteral("Mara")}},
+                                Outage{.id = QStringLiteral("out_2"),
+                                       .objectType = Outage::ObjectType::scheduledTask,
+                                       .objectId = QStringLiteral("task_1"),
+                                       .objectName = QStringLiteral("Nightly invoice export"),
+                                       .open = true,
+                                       .startedAt = ago(12 * 60),
+                                       .acknowledgement = std::nullopt}};
+    service.answer("GET", QStringLiteral("/v1/outages"), {200, korvane::testing::outagesAnswer(outages)});
     // The pages the panel links to, so that a click shows where it leads.
     const QString base = QStringLiteral("/app/o/") + organization.id;
     for (const QString &path : {base + QStringLiteral("/monitors"), base + QStringLiteral("/outages/out_1"),
@@ -63,7 +69,8 @@ int main(int argc, char **argv)
 
     FakeService service;
     scriptService(service);
-    FakeIdentityService identity({{QStringLiteral("user_demo"), QStringLiteral("Demo User"), {organization}}});
+    FakeIdentityService identity(
+        {{QStringLiteral("user_demo"), QStringLiteral("Demo User"), {organization}}});
 
     const QString address = service.url().toString();
     printSetting("KORVANE_API_URL", address);

@@ -25,14 +25,18 @@ import contextlib
 import json
 import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 import time
 
+import harness
+
 MEMORY_READ_AT_SECONDS = (30, 120)
-# Watching starts at the first memory reading and ends once three polls have begun, or at this time.
-WATCH_UNTIL_SECONDS = 210
+# The application's pause between two polls, StateModel::pollInterval; the floor requests as often.
+POLL_INTERVAL_SECONDS = 60
+# Watching starts at the first memory reading and ends once three polls have begun, or three pauses
+# after that reading.
+WATCH_UNTIL_SECONDS = MEMORY_READ_AT_SECONDS[0] + 3 * POLL_INTERVAL_SECONDS
 SAMPLE_SECONDS = 0.1
 # A sample further than this from the one before starts a new burst of activity.
 BURST_GAP_SECONDS = 1.0
@@ -40,31 +44,6 @@ BURST_GAP_SECONDS = 1.0
 NETWORK_THREAD = "QNetworkAccessM"
 # The application's windows, and not the floor's ("korvane-bare-tray"): xdotool matches a pattern.
 APPLICATION_CLASS = "^korvane-bar$"
-# A session bus that starts no service on demand: Debian's own would start an accessibility bus and a
-# keyring prompt of its own accord.
-SESSION_BUS_CONFIGURATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-def wait_for(check, seconds=10.0, step=0.1):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = check()
-        if result:
-            return result
-        time.sleep(step)
-    return check()
 
 
 def smaps_by_mapping(pid):
@@ -111,131 +90,41 @@ def context_switches(pid):
     return counts
 
 
-def xdotool(*arguments):
-    done = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, check=False)
-    return done.stdout if done.returncode == 0 else ""
+def open_desktop(desktop, build, work):
+    """Xvfb with trayer as the XEmbed tray, a session bus of their own, as every desktop has, that
+    starts no service by itself, and an unlocked keyring on it, so the application keeps its sign-in
+    the way a desktop user's does; no StatusNotifierItem host is on it, so both programs take the
+    XEmbed tray. Beside them the demo services, and the stand-in browser for the sign-in."""
+    desktop.start_x_server()
+    desktop.start_trayer("--widthtype", "request", "--transparent", "false", "--tint", "0x334155")
+    desktop.start_session_bus(work)
+    desktop.environment.update({"XDG_RUNTIME_DIR": work, "XDG_DATA_HOME": f"{work}/data"})
+    desktop.start_keyring("bench")
+    desktop.start_demo_services(build)
+    desktop.use_demo_browser()
+    desktop.environment.update({
+        "QT_QPA_PLATFORM": "xcb",
+        "XDG_CONFIG_HOME": f"{work}/config",
+        "KORVANE_BAR_PROGRAM": f"{build}/Sources/KorvaneBar/korvane-bar",
+    })
 
 
-def window_sizes(window_class):
-    """Visible windows of the class and their geometry: id -> (x, y, width, height)."""
-    found = {}
-    for window in xdotool("search", "--onlyvisible", "--class", window_class).split():
-        shell = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
-        if shell:
-            found[window] = tuple(int(shell[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-    return found
-
-
-def find_window(window_class, accept):
-    for window, geometry in window_sizes(window_class).items():
-        if accept(geometry):
-            return window, geometry
-    return None
-
-
-def display_taken(number):
-    return any(pathlib.Path(path).exists() for path in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock"))
-
-
-def free_display():
-    display = 99
-    while display_taken(display):
-        display += 1
-    return f":{display}"
-
-
-class Desktop:
-    """Xvfb, an XEmbed tray, a session bus and the demo services, and the environment that points at
-    them."""
-
-    def __init__(self):
-        self.processes = []
-        self.environment = dict(os.environ)
-
-    def open(self, build, work):
-        # xdotool and xdpyinfo, run from here, talk to this display too.
-        os.environ["DISPLAY"] = self.environment["DISPLAY"] = free_display()
-        self.start(["Xvfb", os.environ["DISPLAY"], "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
-        answers = lambda: subprocess.run(["xdpyinfo"], capture_output=True, check=False).returncode == 0
-        if not wait_for(answers):
-            raise RuntimeError("Xvfb did not start")
-        self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                    "--SetDockType", "true", "--transparent", "false", "--tint", "0x334155"])
-        if not wait_for(lambda: xdotool("search", "--class", "trayer")):
-            raise RuntimeError("trayer did not start")
-        self.open_session_bus(work)
-
-        services = self.start([f"{build}/Demo/korvane-demo-services"], stdout=subprocess.PIPE)
-        for _ in range(3):
-            name, value = services.stdout.readline().decode().strip().split("=", 1)
-            self.environment[name] = value
-        browser = str(pathlib.Path("scripts/demo-browser").resolve())
-        self.environment.update({
-            "QT_QPA_PLATFORM": "xcb",
-            "XDG_CONFIG_HOME": f"{work}/config",
-            "BROWSER": browser,
-            "DEFAULT_BROWSER": browser,
-            "KORVANE_BAR_PROGRAM": f"{build}/Sources/KorvaneBar/korvane-bar",
-        })
-
-    def open_session_bus(self, work):
-        """A session bus of their own, as every desktop has, that starts no service by itself, and an
-        unlocked keyring on it, so the application keeps its sign-in the way a desktop user's does. No
-        StatusNotifierItem host is on it: both programs take the XEmbed tray."""
-        pathlib.Path(f"{work}/bus.conf").write_text(SESSION_BUS_CONFIGURATION.format(folder=work))
-        bus = self.start(["dbus-daemon", f"--config-file={work}/bus.conf", "--nofork", "--print-address"],
-                         stdout=subprocess.PIPE)
-        self.environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
-        self.environment.update({"XDG_RUNTIME_DIR": work, "XDG_DATA_HOME": f"{work}/data"})
-        keyring = self.start(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-                             stdin=subprocess.PIPE)
-        keyring.stdin.write(b"bench\n")
-        keyring.stdin.close()
-        owned = lambda: b"true" in subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
-            env=self.environment, capture_output=True, check=False).stdout
-        if not wait_for(owned):
-            raise RuntimeError("the keyring did not start")
-
-    def start(self, command, **options):
-        process = subprocess.Popen(command, env=self.environment, stderr=subprocess.DEVNULL,
-                                   stdout=options.pop("stdout", subprocess.DEVNULL), **options)
-        self.processes.append(process)
-        return process
-
-    def close(self):
-        for process in reversed(self.processes):
-            process.terminate()
-        for process in self.processes:
-            with contextlib.suppress(subprocess.TimeoutExpired):
-                process.wait(timeout=10)
-
-
-def is_icon(geometry):
-    return geometry[2] <= 64 and geometry[3] <= 64
-
-
-def is_panel(geometry):
-    return geometry[2] == 320
-
-
-def sign_in():
+def sign_in(desktop):
     """Clicks the icon, signs in through the panel and closes the panel again."""
-    icon = wait_for(lambda: find_window(APPLICATION_CLASS, is_icon))
+    icon = harness.wait_for(lambda: desktop.find_window(APPLICATION_CLASS, harness.is_icon))
     if not icon:
         raise RuntimeError("no tray icon appeared")
     x, y, width, height = icon[1]
-    click = ["mousemove", str(x + width // 2), str(y + height // 2), "click", "1"]
-    xdotool(*click)
-    panel = wait_for(lambda: find_window(APPLICATION_CLASS, is_panel))
+    desktop.click(x + width // 2, y + height // 2)
+    panel = harness.wait_for(lambda: desktop.find_window(APPLICATION_CLASS, harness.is_panel))
     if not panel:
         raise RuntimeError("no panel opened")
-    xdotool("key", "--window", panel[0], "Return")
-    if not wait_for(lambda: find_window(APPLICATION_CLASS, lambda g: is_panel(g) and g[3] > 200), seconds=20):
+    desktop.xdotool("key", "--window", panel[0], "Return")
+    organization = lambda: desktop.find_window(APPLICATION_CLASS, lambda g: harness.is_panel(g) and g[3] > 200)
+    if not harness.wait_for(organization, seconds=20):
         raise RuntimeError("the panel did not show the organization")
-    xdotool(*click)
-    if not wait_for(lambda: not find_window(APPLICATION_CLASS, is_panel)):
+    desktop.click(x + width // 2, y + height // 2)
+    if not harness.wait_for(lambda: not desktop.find_window(APPLICATION_CLASS, harness.is_panel)):
         raise RuntimeError("the panel did not close")
 
 
@@ -331,29 +220,25 @@ def two_polls(samples):
 def main(build, output):
     build = str(pathlib.Path(build).resolve())
     results = {}
-    with tempfile.TemporaryDirectory() as work:
-        desktop = Desktop()
-        try:
-            desktop.open(build, work)
-            floor = desktop.start([f"{build}/Benchmarks/korvane-bare-tray",
-                                   desktop.environment["KORVANE_API_URL"] + "/v1/organization/summary"])
-            started = time.monotonic()
-            application = desktop.start([f"{build}/Sources/KorvaneBar/korvane-bar"])
-            sign_in()
-            time.sleep(max(0.0, started + MEMORY_READ_AT_SECONDS[0] - time.monotonic()))
+    with tempfile.TemporaryDirectory() as work, harness.Desktop() as desktop:
+        open_desktop(desktop, build, work)
+        floor = desktop.start([f"{build}/Benchmarks/korvane-bare-tray",
+                               desktop.environment["KORVANE_API_URL"] + "/v1/organization/summary"])
+        started = time.monotonic()
+        application = desktop.start([f"{build}/Sources/KorvaneBar/korvane-bar"])
+        sign_in(desktop)
+        time.sleep(max(0.0, started + MEMORY_READ_AT_SECONDS[0] - time.monotonic()))
 
-            memory = MemoryReadings(application, floor, started)
-            samples = watch(application, floor, started, memory)
-            results.update(memory.results)
-            total, polls, polls_at, floor_total, involuntary = two_polls(samples)
-            results["switchesOverTwoPolls"] = total
-            results["floorSwitchesOverTwoPolls"] = floor_total
-            results["involuntarySwitchesOverTwoPolls"] = involuntary
-            results["switchesPerPoll"] = polls
-            results["pollsAt"] = polls_at
-            results["bursts"] = bursts(samples)
-        finally:
-            desktop.close()
+        memory = MemoryReadings(application, floor, started)
+        samples = watch(application, floor, started, memory)
+        results.update(memory.results)
+        total, polls, polls_at, floor_total, involuntary = two_polls(samples)
+        results["switchesOverTwoPolls"] = total
+        results["floorSwitchesOverTwoPolls"] = floor_total
+        results["involuntarySwitchesOverTwoPolls"] = involuntary
+        results["switchesPerPoll"] = polls
+        results["pollsAt"] = polls_at
+        results["bursts"] = bursts(samples)
     pathlib.Path(output).write_text(json.dumps(results, indent=1))
 
 

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <stop_token>
 
@@ -86,6 +87,9 @@ public:
         Kind m_kind = Kind::starting;
         SignedOutReason m_reason = SignedOutReason::none;
     };
+
+    // The pause from the end of one refresh to the start of the next.
+    static constexpr std::chrono::seconds pollInterval{60};
 
     // Every port must be set; they outlive the model. The environment is read here and not kept.
     StateModel(const platform::Ports &ports, const QProcessEnvironment &environment,

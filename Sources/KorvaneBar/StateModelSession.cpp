@@ -9,13 +9,6 @@
 #include "Platform/SettingsStore.h"
 
 namespace korvane::bar {
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto pollInterval = 60s;
-
-} // namespace
 
 void StateModel::signIn()
 {

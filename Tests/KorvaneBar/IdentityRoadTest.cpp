@@ -90,10 +90,11 @@ public:
         return identityRequestsTo(FakeIdentityService::tokensPath(identity->sessionId().value_or(QString())));
     }
     qsizetype apiRequests() const { return api.requests().size(); }
-    // The next poll is 60 seconds away and nothing else waits on the clock.
+    // The next poll is a whole pause away and nothing else waits on the clock.
     bool pausing() const
     {
-        return platform.clock.sleeperCount() == 1 && platform.clock.nextDue() == FakeClock::Duration(60s);
+        return platform.clock.sleeperCount() == 1 &&
+               platform.clock.nextDue() == FakeClock::Duration(StateModel::pollInterval);
     }
 
     FakeIdentityService identityService{
@@ -248,7 +249,7 @@ TEST(IdentityRoadTest, requestsOfARefreshAndOfRepeatedRefusals)
     qsizetype api = road.apiRequests();
     qsizetype tokens = road.tokenRequests();
     qsizetype listings = road.membershipRequests();
-    road.platform.clock.advance(60s);
+    road.platform.clock.advance(StateModel::pollInterval);
     ASSERT_TRUE(waitUntil([&] { return road.apiRequests() == api + 2 && road.pausing(); }));
     EXPECT_EQ(road.tokenRequests(), tokens + 1);
     EXPECT_EQ(road.membershipRequests(), listings);
@@ -258,13 +259,13 @@ TEST(IdentityRoadTest, requestsOfARefreshAndOfRepeatedRefusals)
     api = road.apiRequests();
     tokens = road.tokenRequests();
     listings = road.membershipRequests();
-    road.platform.clock.advance(60s);
+    road.platform.clock.advance(StateModel::pollInterval);
     // The refusal, one immediate retry, then the pause.
     ASSERT_TRUE(waitUntil([&] { return road.apiRequests() == api + 4 && road.pausing(); }));
     EXPECT_EQ(road.tokenRequests(), tokens + 2);
     EXPECT_EQ(road.membershipRequests(), listings + 2);
     for (int cycle = 1; cycle <= 3; ++cycle) {
-        road.platform.clock.advance(60s);
+        road.platform.clock.advance(StateModel::pollInterval);
         ASSERT_TRUE(waitUntil([&] { return road.apiRequests() == api + 4 + 2 * cycle && road.pausing(); }));
         EXPECT_EQ(road.tokenRequests(), tokens + 2 + cycle);
         EXPECT_EQ(road.membershipRequests(), listings + 2 + cycle);
@@ -281,7 +282,7 @@ TEST(IdentityRoadTest, aSessionTheServiceEndedSignsOutWithTheReason)
     ASSERT_EQ(sessions.size(), 1);
 
     road.identityService.endSession(sessions.first());
-    road.platform.clock.advance(60s);
+    road.platform.clock.advance(StateModel::pollInterval);
     EXPECT_TRUE(road.reached(Phase::signedOut(Reason::sessionEnded)));
     EXPECT_TRUE(road.model->organizations().isEmpty());
 }

@@ -11,13 +11,12 @@ using namespace korvane::testing;
 // service, and the next poll brings it back.
 TEST(ModelFaultTest, aBrokenAnswerKeepsTheLastStateUntilTheNextPollRecovers)
 {
-    const std::pair<QString, QByteArray> routes[] = {{summaryPath, downSummary},
-                                                     {outagesPath, outagesJson()}};
+    const std::pair<QString, QByteArray> routes[] = {{summaryPath, downSummary}, {outagesPath, oneOutage()}};
     for (const auto &[path, goodBody] : routes) {
         for (const BrokenAnswer &broken : brokenAnswers(goodBody)) {
             SCOPED_TRACE(path.toStdString() + ": " + broken.what);
             ModelRig rig;
-            rig.answer(downSummary, outagesJson());
+            rig.answer(downSummary, oneOutage());
             StateModel &model = rig.startLive();
             const std::optional<OrganizationState> last = model.state();
             ASSERT_TRUE(last);
@@ -41,7 +40,7 @@ TEST(ModelFaultTest, aBrokenAnswerKeepsTheLastStateUntilTheNextPollRecovers)
 TEST(ModelFaultTest, aWakeGivesUpOnAStalledServerAndRecovers)
 {
     ModelRig rig;
-    rig.answer(downSummary, outagesJson());
+    rig.answer(downSummary, oneOutage());
     StateModel &model = rig.startLive();
     const std::optional<OrganizationState> last = model.state();
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "KorvaneBar/StateModel.h"
+#include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakePlatform.h"
 #include "Support/FakeService.h"
 
+#include <QDateTime>
 #include <QProcessEnvironment>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace korvane::bar {
@@ -41,34 +44,25 @@ using Organization = platform::IdentityClient::Organization;
 
 inline const QString summaryPath = QStringLiteral("/v1/organization/summary");
 inline const QString outagesPath = QStringLiteral("/v1/outages");
-inline const QByteArray noOutages = R"({"outages":[]})";
-
-inline QByteArray summaryJson(int up, int down = 0)
-{
-    return QStringLiteral(
-               R"({"up_monitors":%1,"down_monitors":%2,"unavailable_monitors":0,"paused_monitors":0,)"
-               R"("total_monitors":%3,"up_scheduled_tasks":0,"down_scheduled_tasks":0})")
-        .arg(up)
-        .arg(down)
-        .arg(up + down)
-        .toUtf8();
-}
+inline const QByteArray noOutages = storedAnswer(u"outages/none");
+inline const QByteArray upSummary = storedAnswer(u"summary/all-up");
+inline const QByteArray downSummary = storedAnswer(u"summary/one-down");
+inline const QByteArray seatLockBody = storedAnswer(u"problem/seat-locked");
 
 // One open outage, acknowledged by the given person when there is one.
-inline QByteArray outagesJson(std::optional<QString> acknowledgedBy = std::nullopt)
+inline QByteArray oneOutage(std::optional<QString> acknowledgedBy = std::nullopt)
 {
-    const QString acknowledgement =
-        acknowledgedBy ? QStringLiteral(R"(,"acknowledgement":{"firstName":"%1"})").arg(*acknowledgedBy)
-                       : QString();
-    return QStringLiteral(
-               R"({"outages":[{"id":"o1","objectType":"monitor","objectId":"m1","objectName":"Shop",)"
-               R"("open":true,"startedAt":"2024-05-01T10:00:00Z"%1}]})")
-        .arg(acknowledgement)
-        .toUtf8();
+    std::optional<Outage::Acknowledgement> acknowledgement;
+    if (acknowledgedBy)
+        acknowledgement = Outage::Acknowledgement{*acknowledgedBy};
+    return outagesAnswer({Outage{.id = QStringLiteral("o1"),
+                                 .objectType = Outage::ObjectType::monitor,
+                                 .objectId = QStringLiteral("m1"),
+                                 .objectName = QStringLiteral("Shop"),
+                                 .open = true,
+                                 .startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC),
+                                 .acknowledgement = acknowledgement}});
 }
-
-inline const QByteArray upSummary = summaryJson(2);
-inline const QByteArray downSummary = summaryJson(1, 1);
 
 // A model over fake ports, its service a FakeService on 127.0.0.1.
 class ModelRig
@@ -110,7 +104,7 @@ public:
     }
 
     // Lets the poll's pause run out, which starts the next refresh.
-    void nextPoll() { clock.advance(60s); }
+    void nextPoll() { clock.advance(bar::StateModel::pollInterval); }
 
     // The next refresh, waited for until its result is applied and the poll pauses again.
     [[nodiscard]] bool refreshAgain()
@@ -122,8 +116,12 @@ public:
 
     qsizetype refreshes() const { return service.requestsTo(summaryPath).size(); }
 
-    // Exactly one poll waits its full 60 seconds: a poll is running and no other sleep is under way.
-    bool polling() const { return clock.sleeperCount() == 1 && clock.nextDue() == FakeClock::Duration(60s); }
+    // Exactly one poll waits its full pause: a poll is running and no other sleep is under way.
+    bool polling() const
+    {
+        return clock.sleeperCount() == 1 &&
+               clock.nextDue() == FakeClock::Duration(bar::StateModel::pollInterval);
+    }
     bool notPolling() const
     {
         return waitUntil([this] { return clock.sleeperCount() == 0; });

@@ -52,17 +52,6 @@ QPalette darkPalette()
     return dark;
 }
 
-QByteArray summaryWithUnavailable(int up, int unavailable)
-{
-    return QStringLiteral(R"({"up_monitors":%1,"down_monitors":0,"unavailable_monitors":%2,)"
-                          R"("paused_monitors":0,"total_monitors":%3,"up_scheduled_tasks":0,)"
-                          R"("down_scheduled_tasks":0})")
-        .arg(up)
-        .arg(unavailable)
-        .arg(up + unavailable)
-        .toUtf8();
-}
-
 // The whole application on fake ports but for its tray: the Linux tray host on the test's bus, which
 // makes the application's own StatusNotifierItem. Signed in to a FakeService that the test steers
 // through the five icon states. Blinks are off, so every published image is a fully open eye.
@@ -93,16 +82,16 @@ public:
             answer(downSummary);
             break;
         case OrbelState::warn:
-            answer(summaryWithUnavailable(2, 1));
+            answer(storedAnswer(u"summary/one-unavailable"));
             break;
         case OrbelState::idle:
-            answer(summaryJson(0));
+            answer(storedAnswer(u"summary/nothing-watched"));
             break;
         case OrbelState::offline:
             service.answer("GET", summaryPath, {500, "{}"});
             break;
         }
-        platform.clock.advance(std::chrono::seconds(60));
+        platform.clock.advance(StateModel::pollInterval);
         return waitUntil([this, state] { return app->model().orbel() == state; });
     }
 

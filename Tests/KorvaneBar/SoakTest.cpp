@@ -40,11 +40,11 @@ struct Scene
 
 const Scene scenes[] = {
     {200, upSummary, noOutages},
-    {200, downSummary, outagesJson()},
-    {200, downSummary, outagesJson(QStringLiteral("Mara"))},
+    {200, downSummary, oneOutage()},
+    {200, downSummary, oneOutage(QStringLiteral("Mara"))},
     {500, "{}", noOutages},
-    {200, summaryJson(7), noOutages},
-    {403, R"({"errors":[{"location":"seat.locked"}]})", noOutages},
+    {200, summaryAnswer({.upMonitors = 7, .totalMonitors = 7}), noOutages},
+    {403, seatLockBody, noOutages},
 };
 constexpr int pollsPerScene = 3;
 

@@ -72,7 +72,7 @@ TEST_F(BlinkTest, aChangedIconStateBlinksIn45MillisecondSteps)
 
 TEST_F(BlinkTest, theSameIconStateAgainDoesNotBlink)
 {
-    refreshTo(summaryJson(7), OrbelState::up);
+    refreshTo(summaryAnswer({.upMonitors = 7, .totalMonitors = 7}), OrbelState::up);
     EXPECT_TRUE(lids.isEmpty());
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 const Organization beta{QStringLiteral("org_beta"), QStringLiteral("beta")};
 const Organization gamma{QStringLiteral("org_gamma"), QStringLiteral("Gamma")};
-const QByteArray seatLockBody = R"({"errors":[{"location":"seat.locked"}]})";
 
 void startSignedOut(ModelRig &rig)
 {
@@ -288,7 +287,7 @@ TEST(SessionFlowTest, pollsAtOnceAndThenSixtySecondsAfterEachRefreshEnded)
     ASSERT_TRUE(waitUntil([&] { return model.phase() == Phase::live() && rig.polling(); }));
 
     rig.answerStatus(500);
-    rig.clock.advance(59s);
+    rig.clock.advance(StateModel::pollInterval - 1s);
     EXPECT_EQ(rig.clock.nextDue(), FakeClock::Duration(1s));
     EXPECT_EQ(rig.refreshes(), 1);
     rig.clock.advance(1s);

@@ -129,7 +129,7 @@ TEST(StateModelTest, storingAnEqualValueNotifiesNobody)
 {
     ModelRig rig;
     rig.platform.motion.reduce = true;
-    rig.answer(downSummary, outagesJson(QStringLiteral("Ada")));
+    rig.answer(downSummary, oneOutage(QStringLiteral("Ada")));
     StateModel &model = rig.startLive();
     QSignalSpy phases(&model, &StateModel::phaseChanged);
     QSignalSpy states(&model, &StateModel::stateChanged);
@@ -143,7 +143,7 @@ TEST(StateModelTest, storingAnEqualValueNotifiesNobody)
     EXPECT_EQ(phases.count(), 0);
 
     // Only the acknowledgement differs.
-    rig.answer(downSummary, outagesJson(QStringLiteral("Grace")));
+    rig.answer(downSummary, oneOutage(QStringLiteral("Grace")));
     ASSERT_TRUE(rig.refreshAgain());
     EXPECT_EQ(states.count(), 1);
     EXPECT_EQ(model.state()->outages.constFirst().acknowledgement->firstName, QStringLiteral("Grace"));
@@ -187,7 +187,7 @@ TEST(StateModelTest, notifiesTheIconStateOnlyWhenItChanges)
     ASSERT_TRUE(waitUntil([&] { return model.phase() == Phase::live() && rig.polling(); }));
     EXPECT_EQ(orbels.count(), 1); // idle while starting, then up
 
-    rig.answer(summaryJson(5));
+    rig.answer(summaryAnswer({.upMonitors = 5, .totalMonitors = 5}));
     ASSERT_TRUE(rig.refreshAgain());
     EXPECT_EQ(model.state()->summary.upMonitors, 5);
     EXPECT_EQ(orbels.count(), 1);

@@ -56,6 +56,8 @@ public:
     void setTokenAnswer(TokenAnswer form) { m_tokenAnswer = form; }
     // The path of the session's token requests.
     static QString tokensPath(const QString &sessionId);
+    // An error answer as the service sends it, with one entry of that code.
+    static FakeService::Answer error(int status, const QString &code);
     // Ends a session as the service does when it expires or is ended elsewhere.
     void endSession(const QString &sessionId);
     QStringList activeSessionIds() const;
@@ -125,7 +127,6 @@ private:
     QJsonObject sessionJson(const Session &session) const;
     QJsonObject membershipJson(const User &user, const Organization &organization) const;
     Answer json(const QJsonObject &body, const Client *client) const;
-    static Answer error(int status, const QString &code);
 
     FakeService m_http;
     QList<User> m_users;

@@ -1,34 +1,15 @@
 #include "Support/PrivateBus.h"
 
 #include "Support/Await.h"
+#include "Support/SupportFiles.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFile>
 
 #include <atomic>
 
 namespace korvane::testing {
 namespace {
-
-QByteArray configuration(const QString &socketFolder)
-{
-    return QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-        .arg(socketFolder)
-        .toUtf8();
-}
 
 QDBusMessage askDaemonForItsId()
 {
@@ -41,16 +22,12 @@ QDBusMessage askDaemonForItsId()
 
 PrivateBus::PrivateBus()
 {
-    const QString configPath = m_folder.filePath(QStringLiteral("bus.conf"));
-    QFile config(configPath);
-    if (!m_folder.isValid() || !config.open(QIODevice::WriteOnly) ||
-        config.write(configuration(m_folder.path())) < 0)
-        qFatal("PrivateBus: cannot write the bus configuration");
-    config.close();
-
+    if (!m_folder.isValid())
+        qFatal("PrivateBus: no folder for the bus's socket");
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + configPath, QStringLiteral("--print-address"),
-                    QStringLiteral("--nofork")});
+                   {QStringLiteral("--config-file=") + QString::fromUtf8(privateBusConfiguration),
+                    QStringLiteral("--address=unix:dir=") + m_folder.path(),
+                    QStringLiteral("--print-address"), QStringLiteral("--nofork")});
     if (!waitUntil([this] { return m_daemon.canReadLine(); }))
         qFatal("PrivateBus: dbus-daemon did not start: %s", qPrintable(m_daemon.errorString()));
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

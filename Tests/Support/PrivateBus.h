@@ -8,9 +8,10 @@
 
 namespace korvane::testing {
 
-// A dbus-daemon of the test's own, so tests need no session or system bus. Its configuration is
-// minimal: nothing is activated on demand and anybody may own any name. The daemon and every
-// connection made to it end with this object.
+// A dbus-daemon of the test's own, so tests need no session or system bus. Its configuration,
+// private-bus.conf beside this file and shared with the scripts' buses, is minimal: nothing is
+// activated on demand and anybody may own any name. The daemon and every connection made to it end
+// with this object.
 class PrivateBus
 {
 public:

@@ -4,9 +4,6 @@
 #include "KorvaneBar/Panel/Panel.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -15,7 +12,6 @@
 namespace korvane::testing {
 
 inline const QString webBase = QStringLiteral("https://web.korvane.test/");
-inline const QByteArray seatLockBody = R"({"errors":[{"location":"seat.locked"}]})";
 // When the panel's clock says it is now.
 inline const QDateTime panelNow = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 
@@ -43,36 +39,6 @@ inline QList<Outage> outages(qsizetype count)
         result.append(outage(QStringLiteral("out_%1").arg(index), QStringLiteral("Monitor %1").arg(index),
                              100 - index));
     return result;
-}
-
-inline QByteArray summaryJson(const OrganizationSummary &summary)
-{
-    const QJsonObject object{{QStringLiteral("up_monitors"), summary.upMonitors},
-                             {QStringLiteral("down_monitors"), summary.downMonitors},
-                             {QStringLiteral("unavailable_monitors"), summary.unavailableMonitors},
-                             {QStringLiteral("paused_monitors"), summary.pausedMonitors},
-                             {QStringLiteral("total_monitors"), summary.totalMonitors},
-                             {QStringLiteral("up_scheduled_tasks"), summary.upScheduledTasks},
-                             {QStringLiteral("down_scheduled_tasks"), summary.downScheduledTasks}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-inline QByteArray outagesJson(const QList<Outage> &list)
-{
-    QJsonArray array;
-    for (const Outage &each : list) {
-        QJsonObject object{{QStringLiteral("id"), each.id},
-                           {QStringLiteral("objectType"), rawValue(each.objectType)},
-                           {QStringLiteral("objectId"), each.objectId},
-                           {QStringLiteral("objectName"), each.objectName},
-                           {QStringLiteral("open"), each.open},
-                           {QStringLiteral("startedAt"), each.startedAt.toString(Qt::ISODate)}};
-        if (each.acknowledgement)
-            object.insert(QStringLiteral("acknowledgement"),
-                          QJsonObject{{QStringLiteral("firstName"), each.acknowledgement->firstName}});
-        array.append(object);
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("outages"), array}}).toJson(QJsonDocument::Compact);
 }
 
 // A dark palette as a desktop's dark theme hands it over, its own link colour included.
@@ -109,7 +75,7 @@ public:
 
     void answerState(const OrganizationState &state)
     {
-        answer(summaryJson(state.summary), outagesJson(state.outages));
+        answer(summaryAnswer(state.summary), outagesAnswer(state.outages));
     }
 
     // Each of these starts the model and returns once it is in the phase.

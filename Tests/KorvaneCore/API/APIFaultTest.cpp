@@ -1,4 +1,5 @@
 #include "KorvaneCore/API/API.h"
+#include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/BrokenAnswers.h"
 #include "Support/FakeService.h"
@@ -15,10 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray summaryBody =
-    R"({"up_monitors":2,"down_monitors":0,"unavailable_monitors":0,"paused_monitors":0,)"
-    R"("total_monitors":2,"up_scheduled_tasks":0,"down_scheduled_tasks":0})";
-const QByteArray noOutages = R"({"outages":[]})";
+const QByteArray summaryBody = storedAnswer(u"summary/all-up");
+const QByteArray noOutages = storedAnswer(u"outages/none");
 
 QCoro::Task<std::optional<QString>> someToken()
 {

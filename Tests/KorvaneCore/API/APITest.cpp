@@ -1,5 +1,6 @@
 #include "KorvaneCore/API/API.h"
 
+#include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakeService.h"
 
@@ -18,18 +19,26 @@ namespace {
 
 constexpr auto summaryPath = "/v1/organization/summary";
 constexpr auto outagesPath = "/v1/outages";
-const QByteArray summaryBody =
-    R"({"up_monitors":2,"down_monitors":0,"unavailable_monitors":0,"paused_monitors":0,)"
-    R"("total_monitors":2,"up_scheduled_tasks":0,"down_scheduled_tasks":0})";
-const QByteArray noOutages = R"({"outages":[]})";
+const QByteArray summaryBody = storedAnswer(u"summary/all-up");
+const QByteArray noOutages = storedAnswer(u"outages/none");
+const QByteArray seatLockBody = storedAnswer(u"problem/seat-locked");
+const QDateTime tenOClock(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
 
-QByteArray outageJson(const char *id, const char *startedAt, bool open = true)
+Outage outage(const char *id, const QDateTime &startedAt, bool open = true)
 {
-    return QStringLiteral(
-               R"({"id":"%1","objectType":"monitor","objectId":"m","objectName":"Shop","open":%2,"startedAt":"%3"})")
-        .arg(QLatin1StringView(id), open ? QStringLiteral("true") : QStringLiteral("false"),
-             QLatin1StringView(startedAt))
-        .toUtf8();
+    return Outage{.id = QString::fromLatin1(id),
+                  .objectType = Outage::ObjectType::monitor,
+                  .objectId = QStringLiteral("m"),
+                  .objectName = QStringLiteral("Shop"),
+                  .open = open,
+                  .startedAt = startedAt,
+                  .acknowledgement = std::nullopt};
+}
+
+// One outage whose start time the service writes as given.
+QByteArray outageStartedAt(const QByteArray &written)
+{
+    return outagesAnswer({outage("a", tenOClock)}).replace("2026-12-16T10:00:00Z", written);
 }
 
 class APITest : public ::testing::Test
@@ -85,8 +94,8 @@ TEST_F(APITest, mapsEveryStatusOfADeviceRemoval)
         {204, "", std::nullopt},
         {201, "", APIError::unavailable},
         {301, "", APIError::unavailable},
-        {401, R"({"errors":[{"location":"seat.locked"}]})", APIError::unauthorized},
-        {403, R"({"errors":[{"location":"other"},{"location":"seat.locked"}]})", APIError::seatLocked},
+        {401, seatLockBody, APIError::unauthorized},
+        {403, storedAnswer(u"problem/seat-locked-second"), APIError::seatLocked},
         {403, R"({"errors":[{},{"location":"seat.locked"}]})", APIError::seatLocked},
         {403, R"({"errors":[{"location":"Seat.Locked"}]})", APIError::unavailable},
         {403, R"({"errors":[{"location":"seat.locked"},{"location":5}]})", APIError::unavailable},
@@ -117,7 +126,7 @@ TEST_F(APITest, registersADeviceAndReadsItsId)
         std::optional<QString> id; // none: unavailable
     };
     const Case cases[] = {
-        {200, R"({"id":"d1","created":true})", QStringLiteral("d1")},
+        {200, storedAnswer(u"device/registered"), QStringLiteral("d1")},
         {201, R"({"id":"d1"})", std::nullopt},
         {200, R"({"id":17})", std::nullopt},
         {200, R"({})", std::nullopt},
@@ -143,10 +152,10 @@ TEST_F(APITest, registersADeviceAndReadsItsId)
 
 TEST_F(APITest, readsTheStateWithOpenOutagesOldestFirst)
 {
-    answerRefresh({200, summaryBody}, {200, "{\"outages\":[" + outageJson("b", "2026-12-16T10:05:00Z") + "," +
-                                                outageJson("a", "2026-12-16T10:00:00.250Z") + "," +
-                                                outageJson("closed", "2026-12-16T09:00:00Z", false) + "," +
-                                                outageJson("c", "2026-12-16T10:05:00Z") + "]}"});
+    answerRefresh({200, summaryBody}, {200, outagesAnswer({outage("b", tenOClock.addSecs(5 * 60)),
+                                                           outage("a", tenOClock.addMSecs(250)),
+                                                           outage("closed", tenOClock.addSecs(-3600), false),
+                                                           outage("c", tenOClock.addSecs(5 * 60))})});
     const auto outcome = finish(client().organizationState());
     ASSERT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.value->summary, (OrganizationSummary{2, 0, 0, 0, 2, 0, 0}));
@@ -182,10 +191,8 @@ TEST_F(APITest, unreadableAnswersMakeTheServiceUnavailable)
         {"empty summary", {200, ""}, {200, noOutages}},
         {"summary with 204", {204, ""}, {200, noOutages}},
         {"summary missing a counter", {200, R"({"up_monitors":1})"}, {200, noOutages}},
-        {"a date alone", {200, summaryBody}, {200, "{\"outages\":[" + outageJson("a", "2026-12-16") + "]}"}},
-        {"a German date",
-         {200, summaryBody},
-         {200, "{\"outages\":[" + outageJson("a", "16.12.2026 10:00") + "]}"}},
+        {"a date alone", {200, summaryBody}, {200, outageStartedAt("2026-12-16")}},
+        {"a German date", {200, summaryBody}, {200, outageStartedAt("16.12.2026 10:00")}},
         {"outages null", {200, summaryBody}, {200, R"({"outages":null})"}},
         {"outages empty body", {200, summaryBody}, {200, ""}},
     };
@@ -200,10 +207,10 @@ TEST_F(APITest, unreadableAnswersMakeTheServiceUnavailable)
 TEST_F(APITest, readsLargeAnswersAsSmallOnes)
 {
     // Past 64 KiB an answer is read off the main thread: what it reads to must not change.
-    QByteArrayList rows;
+    QList<Outage> rows;
     for (int i = 0; i < 1000; ++i)
-        rows << outageJson(QByteArray::number(i).constData(), "2026-12-16T10:00:00Z");
-    const QByteArray large = "{\"outages\":[" + rows.join(',') + "]}";
+        rows << outage(QByteArray::number(i).constData(), tenOClock);
+    const QByteArray large = outagesAnswer(rows);
     ASSERT_GT(large.size(), 64 * 1024);
 
     answerRefresh({200, summaryBody}, {200, large});
@@ -228,7 +235,7 @@ TEST_F(APITest, theSummaryErrorWinsAndTheOutagesErrorCountsOnlyAfterIt)
     answerRefresh({200, summaryBody}, {401, ""});
     EXPECT_EQ(finish(client().organizationState()).error, APIError::unauthorized);
 
-    answerRefresh({403, R"({"errors":[{"location":"seat.locked"}]})"}, {200, noOutages});
+    answerRefresh({403, seatLockBody}, {200, noOutages});
     EXPECT_EQ(finish(client().organizationState()).error, APIError::seatLocked);
 }
 

@@ -3,15 +3,20 @@
 #include "KorvaneCore/API/API.h"
 #include "KorvaneCore/API/JsonReader.h"
 #include "KorvaneCore/Orbel.h"
+#include "Support/Answers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 using namespace korvane;
+using korvane::testing::storedAnswer;
+using korvane::testing::storedAnswersIn;
 
 namespace {
 
@@ -20,11 +25,7 @@ QJsonValue jsonValue(const QByteArray &text)
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
 
-const QJsonObject fullSummary = QJsonDocument::fromJson(R"({"up_monitors":3,"down_monitors":1,)"
-                                                        R"("unavailable_monitors":2,"paused_monitors":4,)"
-                                                        R"("total_monitors":10,"up_scheduled_tasks":5,)"
-                                                        R"("down_scheduled_tasks":6})")
-                                    .object();
+const QJsonObject fullSummary = QJsonDocument::fromJson(storedAnswer(u"summary/distinct-counters")).object();
 
 std::optional<OrganizationSummary> summaryFrom(const QJsonObject &object)
 {
@@ -46,9 +47,12 @@ std::optional<QList<Outage>> outagesFrom(const QByteArray &text)
 
 QJsonObject goodOutage()
 {
-    return QJsonDocument::fromJson(R"({"id":"o1","objectType":"monitor","objectId":"m1","objectName":"Shop",)"
-                                   R"("open":true,"startedAt":"2026-12-16T10:00:00Z"})")
-        .object();
+    return QJsonDocument::fromJson(storedAnswer(u"outages/one-open"))
+        .object()
+        .value(QLatin1StringView("outages"))
+        .toArray()
+        .first()
+        .toObject();
 }
 
 // An answer holding one good outage and the given one, so a failure must drop the whole list.
@@ -301,4 +305,32 @@ TEST(OpenOutagesOldestFirst, dropsClosedOnesAndKeepsServiceOrderForEqualStarts)
         ids << o.id;
     EXPECT_EQ(ids, (QStringList{QStringLiteral("10:00"), QStringLiteral("first 10:05"),
                                 QStringLiteral("second 10:05")}));
+}
+
+// The stored answers stand in for the service in tests and seed the fuzzer: each must read as what
+// its folder names, or both would drift from the service unnoticed.
+TEST(StoredAnswers, eachReadsAsWhatItsFolderNames)
+{
+    const auto reading = [](auto read) {
+        return [read](const QByteArray &body) {
+            try {
+                read(body);
+                return true;
+            } catch (const json::ReadFailure &) {
+                return false;
+            }
+        };
+    };
+    const std::pair<QStringView, std::function<bool(const QByteArray &)>> folders[] = {
+        {u"summary", reading(json::readSummaryAnswer)},
+        {u"outages", reading(json::readOutagesAnswer)},
+        {u"device", reading(json::readDeviceAnswer)},
+        {u"problem", [](const QByteArray &body) { return json::readProblemLocations(body).has_value(); }},
+    };
+    for (const auto &[folder, reads] : folders) {
+        const QStringList names = storedAnswersIn(folder);
+        EXPECT_FALSE(names.isEmpty()) << qPrintable(folder.toString());
+        for (const QString &name : names)
+            EXPECT_TRUE(reads(storedAnswer(name))) << qPrintable(name);
+    }
 }

@@ -2,9 +2,11 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Identity/ClientTokenStore.h"
+#include "Platform/Identity/FrontendRecords.h"
 #include "Platform/Linux/CallbackRelay.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
+#include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakeClock.h"
 #include "Support/FakeIdentityService.h"
@@ -24,7 +26,9 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace korvane::platform;
 using namespace korvane::testing;
@@ -371,7 +375,7 @@ TEST_F(FrontendIdentityClientTest, aFailedRedeemEndsTheSignIn)
 {
     start();
     service.http().answer("POST", QStringLiteral("/v1/client"),
-                          {422, R"({"errors":[{"code":"verification_failed"}]})"});
+                          FakeIdentityService::error(422, QStringLiteral("verification_failed")));
     const auto signingIn = beginSignIn();
     client->handleCallback(browser.signIn(browser.opened.last(), QStringLiteral("user_ada")));
     ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
@@ -444,7 +448,7 @@ TEST_F(FrontendIdentityClientTest, callsAtOnceShareOneTokenRequest)
     EXPECT_EQ(token(), *first->value);
     EXPECT_EQ(tokenRequests(), 1);
     service.http().answer("POST", FakeIdentityService::tokensPath(*client->sessionId()),
-                          {500, R"({"errors":[{"code":"internal_error"}]})"});
+                          FakeIdentityService::error(500, QStringLiteral("internal_error")));
     const auto refused = watch(client->sessionToken({std::nullopt, 10, true}));
     const auto refusedToo = watch(client->sessionToken({std::nullopt, 10, true}));
     ASSERT_TRUE(waitUntil([&] { return refused->finished && refusedToo->finished; }));
@@ -553,7 +557,7 @@ TEST_F(FrontendIdentityClientTest, aSignedOutHostedSignInRefreshesTheClientOnce)
         const qsizetype clientReads = requestsTo(QStringLiteral("/v1/client"), "GET");
         for (int i = 0; i < c.refusals; ++i) {
             service.http().answerOnce("POST", QStringLiteral("/v1/client/hosted_auth"),
-                                      {401, R"({"errors":[{"code":"signed_out"}]})"});
+                                      FakeIdentityService::error(401, QStringLiteral("signed_out")));
         }
         const auto signingIn = beginSignIn();
         if (c.signsIn) {
@@ -656,11 +660,11 @@ TEST_F(FrontendIdentityClientTest, aRefusalForASessionTheServiceStillListsIsAnEr
     start();
     signIn();
     const QString tokens = QStringLiteral("/v1/client/sessions/%1/tokens").arg(*client->sessionId());
-    service.http().answer("POST", tokens, {401, R"({"errors":[{"code":"signed_out"}]})"});
+    service.http().answer("POST", tokens, FakeIdentityService::error(401, QStringLiteral("signed_out")));
     EXPECT_TRUE(run(client->sessionToken({})).otherError);
     EXPECT_TRUE(client->sessionId());
 
-    service.http().answer("POST", tokens, {500, R"({"errors":[{"code":"internal_error"}]})"});
+    service.http().answer("POST", tokens, FakeIdentityService::error(500, QStringLiteral("internal_error")));
     EXPECT_TRUE(run(client->sessionToken({})).otherError);
     EXPECT_TRUE(client->sessionId());
 }
@@ -699,6 +703,31 @@ TEST_F(FrontendIdentityClientTest, aKeyThatDoesNotParseLeavesEveryoneSignedOut)
     EXPECT_TRUE(run(client->signOut()).succeeded());
     EXPECT_EQ(service.http().requests().size(), requests);
     EXPECT_TRUE(storedClientToken());
+}
+
+// The stored answers of the identity service seed the fuzzer: each must read as the client reads it.
+TEST(StoredIdentityAnswers, eachReadsAsTheClientReadsIt)
+{
+    const auto body = [](const char16_t *name) {
+        return QJsonDocument::fromJson(storedAnswer(name)).object();
+    };
+    const std::pair<const char *, std::function<bool()>> answers[] = {
+        {"client as the response",
+         [&] { return !readClient(body(u"identity/client").value(u"response")).activeSessionIds.isEmpty(); }},
+        {"client beside it",
+         [&] { return !readClient(body(u"identity/client").value(u"client")).activeSessionIds.isEmpty(); }},
+        {"memberships", [&] { return readMemberships(body(u"identity/memberships")).size() == 2; }},
+        {"session token", [&] { return tokenExpiry(readJwt(body(u"identity/token"))).has_value(); }},
+        {"hosted sign-in", [&] { return readHostedPage(body(u"identity/hosted-auth")).isValid(); }},
+        {"errors", [] { return errorCodes(storedAnswer(u"identity/errors")).size() == 2; }},
+    };
+    for (const auto &[what, reads] : answers) {
+        try {
+            EXPECT_TRUE(reads()) << what;
+        } catch (const IdentityError &error) {
+            ADD_FAILURE() << what << ": " << error.what();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,232 @@
+"""The desktop in which the smoke tests and the benchmarks run the real programs, and the X tools that
+find, click and photograph their windows.
+
+A Desktop starts Xvfb, a tray (trayer, an XEmbed tray; or korvane-stand-in-tray-host, a
+StatusNotifierItem tray), a session bus of its own, gnome-keyring, the demo services and the stand-in
+browser, keeps the environment that points a program at them, and ends everything it started
+together. Used by scripts/tray-smoke, scripts/placement-smoke, scripts/bench-idle.py and
+scripts/bench-start.py.
+"""
+
+import contextlib
+import os
+import pathlib
+import select
+import subprocess
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+# Nothing is activated on demand and anybody may own any name; the tests' PrivateBus uses it too.
+PRIVATE_BUS_CONFIGURATION = ROOT / "Tests/Support/private-bus.conf"
+DEMO_BROWSER = ROOT / "scripts/demo-browser"
+
+
+class HarnessError(RuntimeError):
+    """Something the desktop needs did not start or did not happen in time."""
+
+
+def wait_for(check, seconds=10.0, step=0.1):
+    """Calls check until it returns something true, for at most the given time; its last result."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = check()
+        if result:
+            return result
+        time.sleep(step)
+    return check()
+
+
+def is_icon(geometry):
+    """A tray icon's window: at most 64 pixels each way."""
+    return geometry[2] <= 64 and geometry[3] <= 64
+
+
+def is_panel(geometry):
+    """The panel's window: 320 pixels wide."""
+    return geometry[2] == 320
+
+
+class Desktop:
+    """Programs started for one run, ended together, and the environment that points at them."""
+
+    def __init__(self):
+        self.processes = []
+        self.environment = dict(os.environ)
+        self.display = None  # the X server's, once it has started
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+    def start(self, command, environment=None, **options):
+        """Starts a program in the desktop's environment, with the given variables on top. Its output
+        and error output are dropped unless the options say where they go."""
+        options.setdefault("stdout", subprocess.DEVNULL)
+        options.setdefault("stderr", subprocess.DEVNULL)
+        process = subprocess.Popen(command, env=dict(self.environment, **(environment or {})), **options)
+        self.processes.append(process)
+        return process
+
+    def run(self, command):
+        """Runs a tool in the desktop's environment to its end; its output as text."""
+        return subprocess.run(command, env=self.environment, capture_output=True, text=True, check=False)
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+        for process in self.processes:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                process.wait(timeout=10)
+        self.processes = []
+
+    def start_x_server(self, *options, width=1024, height=768):
+        """Xvfb on the first free display, which becomes the desktop's DISPLAY."""
+        server = self.start(["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+                             *options], stdout=subprocess.PIPE)
+        self.environment["DISPLAY"] = ":" + server.stdout.readline().decode().strip()
+        self.environment.pop("WAYLAND_DISPLAY", None)
+        if not wait_for(lambda: self.run(["xdpyinfo"]).returncode == 0):
+            raise HarnessError("Xvfb did not start")
+        self.display = self.environment["DISPLAY"]
+
+    def start_trayer(self, *options):
+        """trayer, an XEmbed tray, 32 pixels high at the top right of the screen; the options say
+        how wide and in which colour."""
+        self.start(["trayer", "--edge", "top", "--align", "right", "--height", "32", "--SetDockType", "true",
+                    *options])
+        if not wait_for(lambda: self.xdotool("search", "--class", "trayer")):
+            raise HarnessError("trayer did not start")
+
+    def start_session_bus(self, folder=None, activating=False):
+        """A session bus of the desktop's own, its socket in the folder when one is given. It starts
+        no service on demand (Debian's session bus would start an accessibility bus and a keyring
+        prompt of its own accord) unless activating, which takes the system's session bus
+        configuration."""
+        command = ["dbus-daemon", "--session" if activating else f"--config-file={PRIVATE_BUS_CONFIGURATION}",
+                   "--nofork", "--print-address"]
+        if folder:
+            command.append(f"--address=unix:dir={folder}")
+        bus = self.start(command, stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise HarnessError("the session bus did not start")
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start_keyring(self, password, log=subprocess.DEVNULL, environment=None):
+        """gnome-keyring's Secret Service on the session bus, its login keyring (under
+        XDG_DATA_HOME) created and unlocked with the password."""
+        keyring = self.start(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                             environment, stdin=subprocess.PIPE, stdout=log, stderr=log)
+        keyring.stdin.write(password.encode())
+        keyring.stdin.close()
+        owned = lambda: "true" in self.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"]).stdout
+        if not wait_for(owned):
+            raise HarnessError("the keyring did not start")
+
+    def start_demo_services(self, build):
+        """The demo's fakes of both services; the settings they print point korvane-bar at them."""
+        services = self.start([f"{build}/Demo/korvane-demo-services"], stdout=subprocess.PIPE)
+        for _ in range(3):
+            name, value = services.stdout.readline().decode().strip().split("=", 1)
+            self.environment[name] = value
+
+    def use_demo_browser(self, pages_log=None):
+        """Pages open in the stand-in browser (scripts/demo-browser), which signs in as the demo's
+        user. Qt opens pages with xdg-open where it exists, which follows BROWSER, else with
+        DEFAULT_BROWSER. With a log, each page opened is written to it first."""
+        browser = str(DEMO_BROWSER)
+        if pages_log:
+            pages_log = pathlib.Path(pages_log)
+            browser = str(pages_log.with_name("browser"))
+            pathlib.Path(browser).write_text(
+                f'#!/usr/bin/env bash\nprintf \'%s\\n\' "$1" >>"{pages_log}"\nexec "{DEMO_BROWSER}" "$@"\n')
+            os.chmod(browser, 0o755)
+        self.environment.update({"BROWSER": browser, "DEFAULT_BROWSER": browser})
+
+    def start_stand_in_tray(self, build):
+        """korvane-stand-in-tray-host on the session bus, once it is ready."""
+        tray = StandInTray(self.start([f"{build}/Demo/korvane-stand-in-tray-host"], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE))
+        if not tray.next_line("ready"):
+            raise HarnessError("the stand-in tray did not start")
+        return tray
+
+    def xdotool(self, *arguments):
+        """xdotool's output, empty when it failed."""
+        done = self.run(["xdotool", *arguments])
+        return done.stdout if done.returncode == 0 else ""
+
+    def windows(self, *criteria):
+        """The visible windows that xdotool's search finds with the criteria."""
+        return self.xdotool("search", "--onlyvisible", *criteria).split()
+
+    def geometry(self, window):
+        """A window's (x, y, width, height), or None when it has gone."""
+        shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split())
+        return tuple(int(shell[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")) if shell else None
+
+    def settled_geometry(self, window, seconds=10.0):
+        """A window's geometry once it has held for a tenth of a second: a window that has just
+        appeared may still be laid out and placed again."""
+        last = self.geometry(window)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.geometry(window)
+            if now == last:
+                break
+            last = now
+        return last
+
+    def find_window(self, window_class, accept):
+        """The first visible window of the class whose geometry accept takes: (id, geometry), or None."""
+        for window in self.windows("--class", window_class):
+            geometry = self.geometry(window)
+            if geometry and accept(geometry):
+                return window, geometry
+        return None
+
+    def click(self, x, y):
+        self.xdotool("mousemove", str(x), str(y), "click", "1")
+
+    def screenshot(self, path):
+        """The whole screen as an image file."""
+        return self.run(["import", "-display", self.display, "-window", "root", str(path)])
+
+
+class StandInTray:
+    """korvane-stand-in-tray-host, driven through its standard input and read line by line: it says
+    "ready", "registered", "shown" with the images' sizes, and "answered" after each click."""
+
+    def __init__(self, process):
+        self.process = process
+        self.said = []
+        self._pending = b""
+
+    def next_line(self, prefix, seconds=10.0):
+        """Reads what the tray says until a line starts with the prefix; that line, or None when none
+        came in time."""
+        deadline = time.monotonic() + seconds
+        while True:
+            while b"\n" in self._pending:
+                line, self._pending = self._pending.split(b"\n", 1)
+                self.said.append(line.decode())
+                if self.said[-1].startswith(prefix):
+                    return self.said[-1]
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                return None
+            self._pending += chunk
+
+    def activate(self, x, y):
+        """A click on the item at the point, as a tray reports it; true once the item has answered."""
+        self.process.stdin.write(f"Activate {x} {y}\n".encode())
+        self.process.stdin.flush()
+        return self.next_line("answered ") is not None
