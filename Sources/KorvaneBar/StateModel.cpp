@@ -8,6 +8,7 @@
 #include "Platform/SettingsStore.h"
 #include "Platform/WakeMonitor.h"
 
+#include <QPointer>
 #include <QProcessEnvironment>
 
 #include <array>
@@ -21,13 +22,13 @@ constexpr std::array blinkLids{0.5, 0.06, 0.5, 1.0};
 constexpr auto blinkStep = 45ms;
 
 // Asked on the main thread, where the API sends its requests; the two requests of one refresh ask
-// at the same time.
-QCoro::Task<std::optional<QString>> sessionToken(platform::IdentityClient *identity)
+// at the same time. After a refusal the cached token is what was refused, so a fresh one is asked for.
+QCoro::Task<std::optional<QString>> sessionToken(platform::IdentityClient *identity, bool afterRefusal)
 {
     platform::IdentityClient::TokenOptions options;
     options.templateName = std::nullopt;
     options.expiryBufferSeconds = 10;
-    options.skipCache = false;
+    options.skipCache = afterRefusal;
     auto asking = identity->sessionToken(options);
     std::optional<QString> token = co_await asking;
     co_return token;
@@ -67,7 +68,9 @@ StateModel::StateModel(const platform::Ports &ports, const QProcessEnvironment &
     , m_ports(ports)
     , m_configuration(Configuration::read(environment))
     , m_api(m_configuration.baseURL, ports.network,
-            [identity = ports.identity] { return sessionToken(identity); })
+            [identity = ports.identity, model = QPointer<StateModel>(this)] {
+                return sessionToken(identity, model && model->m_unauthorizedInARow > 0);
+            })
     , m_session(*ports.identity)
     , m_pushOn(ports.settings->boolean(settingsKeys::pushOn).value_or(false))
     , m_orbel(orbelFor(m_phase, m_state))

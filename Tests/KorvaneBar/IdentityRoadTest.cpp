@@ -90,6 +90,13 @@ public:
         return identityRequestsTo(FakeIdentityService::tokensPath(identity->sessionId().value_or(QString())));
     }
     qsizetype apiRequests() const { return api.requests().size(); }
+    QStringList authorizationsSince(qsizetype from) const
+    {
+        QStringList sent;
+        for (const auto &request : api.requests().mid(from))
+            sent.append(QString::fromLatin1(request.headers.value("authorization")));
+        return sent;
+    }
     // The next poll is a whole pause away and nothing else waits on the clock.
     bool pausing() const
     {
@@ -271,6 +278,29 @@ TEST(IdentityRoadTest, requestsOfARefreshAndOfRepeatedRefusals)
         EXPECT_EQ(road.membershipRequests(), listings + 2 + cycle);
     }
     EXPECT_EQ(road.model->phase(), Phase::live());
+}
+
+// With tokens that outlive several polls, a refused refresh's retry still reaches the identity
+// service for a new token instead of sending the refused one again.
+TEST(IdentityRoadTest, theRetryAfterARefusalSendsANewToken)
+{
+    IdentityRoad road;
+    road.identityService.setTokenLifetime(1h);
+    ASSERT_TRUE(road.startSignedIn());
+    ASSERT_TRUE(waitUntil([&] { return road.pausing(); }));
+
+    road.api.answer("GET", summaryPath, {401, "{}"});
+    road.api.answer("GET", outagesPath, {401, "{}"});
+    const qsizetype api = road.apiRequests();
+    const qsizetype tokens = road.tokenRequests();
+    road.platform.clock.advance(StateModel::pollInterval);
+    ASSERT_TRUE(waitUntil([&] { return road.apiRequests() == api + 4 && road.pausing(); }));
+    EXPECT_EQ(road.tokenRequests(), tokens + 1);
+    const QStringList sent = road.authorizationsSince(api);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_EQ(sent[2], sent[3]);
+    EXPECT_NE(sent[0], sent[2]);
 }
 
 TEST(IdentityRoadTest, aSessionTheServiceEndedSignsOutWithTheReason)

@@ -350,6 +350,33 @@ TEST(SessionFlowTest, anUnauthorizedRefreshIsTriedAgainAtOnceAndThenAfterThePaus
     EXPECT_EQ(model.phase(), Phase::live());
 }
 
+// The token of a refused refresh is what was refused: the retry asks the identity client past its
+// cache, and a refresh after a good answer may use the cache again.
+TEST(SessionFlowTest, theRetryAfterARefusalAsksForAFreshToken)
+{
+    ModelRig rig;
+    rig.startLive();
+    const auto skippedCache = [&](qsizetype from) {
+        QList<bool> skipped;
+        for (const auto &options : rig.identity.tokenOptions().mid(from))
+            skipped.append(options.skipCache);
+        return skipped;
+    };
+    const qsizetype before = rig.identity.tokenOptions().size();
+    const qsizetype refreshes = rig.refreshes();
+
+    rig.answerStatus(401);
+    rig.nextPoll();
+    ASSERT_TRUE(waitUntil([&] { return rig.refreshes() == refreshes + 2 && rig.polling(); }));
+    EXPECT_EQ(skippedCache(before), QList<bool>({false, false, true, true}));
+
+    rig.answer(upSummary);
+    ASSERT_TRUE(rig.refreshAgain());
+    const qsizetype afterRecovery = rig.identity.tokenOptions().size();
+    ASSERT_TRUE(rig.refreshAgain());
+    EXPECT_EQ(skippedCache(afterRecovery), QList<bool>({false, false}));
+}
+
 // A result that comes back after its poll was cancelled must change nothing, not even the icon state
 // the next blink check compares with: a later refresh with the old state must not blink.
 TEST(SessionFlowTest, aResultAfterCancellationChangesNothing)
