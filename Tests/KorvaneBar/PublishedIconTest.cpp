@@ -71,9 +71,12 @@ public:
         app = std::make_unique<KorvaneBarApp>(ports, environment);
     }
 
-    // The next refresh answers as this state needs; true once the model shows it.
+    // The next refresh answers as this state needs; true once the model shows it. Time is moved on
+    // only once the poll is asleep, or the step would pass before its pause began and be lost.
     bool show(OrbelState state)
     {
+        if (!waitUntil([this] { return pausing(); }))
+            return false;
         switch (state) {
         case OrbelState::up:
             answer(upSummary);
@@ -93,6 +96,13 @@ public:
         }
         platform.clock.advance(StateModel::pollInterval);
         return waitUntil([this, state] { return app->model().orbel() == state; });
+    }
+
+    // The poll waits its whole pause and nothing else waits on the clock.
+    bool pausing() const
+    {
+        return platform.clock.sleeperCount() == 1 &&
+               platform.clock.nextDue() == FakeClock::Duration(StateModel::pollInterval);
     }
 
     void answer(QByteArray summary)
