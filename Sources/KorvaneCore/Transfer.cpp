@@ -2,6 +2,7 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTimer>
 
 namespace korvane {
@@ -28,12 +29,33 @@ void boundSize(QNetworkReply &reply, qint64 largestAnswer)
                      [abortBeyond](qint64 received, qint64) { abortBeyond(received); });
 }
 
-void boundDuration(QNetworkReply &reply, std::chrono::milliseconds wholeExchange)
+class RealTimeTimers final : public TransferTimers
 {
-    auto *deadline = new QTimer(&reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, &reply, &QNetworkReply::abort);
-    deadline->start(wholeExchange);
+public:
+    // A timer of the context's own, gone with it: QTimer::singleShot would keep its timer until it fires.
+    void start(std::chrono::milliseconds after, QObject &context, std::function<void()> expired) override
+    {
+        auto *timer = new QTimer(&context);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, &context, std::move(expired));
+        timer->start(after);
+    }
+};
+
+// The inactivity bound starts again with every byte of the answer. Each wait has a context of its
+// own, so destroying it cancels the wait it replaces.
+void boundDuration(QNetworkReply &reply, const TransferBounds &bounds, TransferTimers &timers)
+{
+    QNetworkReply *const bounded = &reply;
+    timers.start(bounds.wholeExchange, reply, [bounded] { bounded->abort(); });
+    auto waiting = std::make_shared<QPointer<QObject>>();
+    const auto waitForProgress = [bounded, inactivity = bounds.inactivity, &timers, waiting] {
+        delete waiting->data();
+        *waiting = new QObject(bounded);
+        timers.start(inactivity, **waiting, [bounded] { bounded->abort(); });
+    };
+    QObject::connect(bounded, &QNetworkReply::downloadProgress, bounded, waitForProgress);
+    waitForProgress();
 }
 
 } // namespace
@@ -43,11 +65,11 @@ QCoro::Task<ReplyPointer> exchange(QNetworkAccessManager &network, QNetworkReque
                                    std::stop_token stop)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(int(bounds.inactivity.count()));
     ReplyPointer reply(body ? network.sendCustomRequest(request, method, *body)
                             : network.sendCustomRequest(request, method));
+    static RealTimeTimers realTime;
     boundSize(*reply, bounds.largestAnswer);
-    boundDuration(*reply, bounds.wholeExchange);
+    boundDuration(*reply, bounds, bounds.timers ? *bounds.timers : realTime);
     {
         QNetworkReply *const sent = reply.get();
         const std::stop_callback abortOnStop(stop, [sent] { sent->abort(); });

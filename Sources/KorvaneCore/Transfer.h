@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -16,15 +17,27 @@ class QNetworkAccessManager;
 
 namespace korvane {
 
+// Runs the time bounds of a transfer. The application's are Qt's timers of real time; a test hands
+// in timers of a clock it moves on, so that a bound passes without the test waiting for it.
+class TransferTimers
+{
+public:
+    virtual ~TransferTimers() = default;
+    // Calls expired once the time has passed, unless context is destroyed first.
+    virtual void start(std::chrono::milliseconds after, QObject &context, std::function<void()> expired) = 0;
+};
+
 // The bounds of one exchange with a server; crossing one ends the transfer as a failed one.
 struct TransferBounds
 {
-    // No progress for this long ends the transfer.
+    // No byte of the answer for this long ends the transfer.
     std::chrono::milliseconds inactivity{20'000};
     // Nor may the whole exchange last longer, however steadily a server trickles.
     std::chrono::milliseconds wholeExchange{60'000};
     // Far above any real answer: 20,000 open outages read about 6 MiB.
     qint64 largestAnswer = 32 * 1024 * 1024;
+    // Real time when none are given.
+    TransferTimers *timers = nullptr;
 };
 
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;

@@ -2,7 +2,9 @@
 #include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/BrokenAnswers.h"
+#include "Support/FakeClock.h"
 #include "Support/FakeService.h"
+#include "Support/FakeTransferTimers.h"
 
 #include <QNetworkAccessManager>
 
@@ -31,38 +33,52 @@ protected:
 
     void answerSummary(Answer answer)
     {
-        service.answer("GET", QStringLiteral("/v1/organization/summary"), std::move(answer));
+        service.answer("GET", summaryPath, std::move(answer));
         service.answer("GET", QStringLiteral("/v1/outages"), {200, noOutages});
     }
 
+    const QString summaryPath = QStringLiteral("/v1/organization/summary");
     FakeService service;
     QNetworkAccessManager network;
+    FakeClock clock;
+    FakeTransferTimers timers{clock};
 };
 
 } // namespace
 
+// Every broken answer ends in unavailable. The time bounds run on the fake clock: a case that only a
+// time bound ends passes its bound once its request has arrived, and no other case can lean on one.
 TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
 {
     struct Case
     {
         BrokenAnswer broken;
         TransferBounds bounds = {};
+        std::chrono::milliseconds passing = 0ms; // the time that passes once the request is there
     };
     QList<Case> cases;
     for (const BrokenAnswer &broken : brokenAnswers(summaryBody))
         cases.append(Case{broken});
-    // Only a bound of the client's ends these, so the time bounds are short here and the test is not
-    // held up, while a busy machine still gets every other answer in time.
-    cases.append(
-        {{"stalled server", {200, summaryBody, {}, {}, false, Fault::stall}}, {.inactivity = 200ms}});
+    // Each bound is shorter than the other, so that the one under test is the one that ends it.
+    cases.append({{"stalled server", {200, summaryBody, {}, {}, false, Fault::stall}},
+                  {.inactivity = 5s, .wholeExchange = 60s},
+                  5s});
     const QByteArray longSummary = summaryBody.chopped(1) + QByteArray(64 * 1024, ' ') + '}';
-    cases.append(
-        Case{{"a trickle that outlasts the exchange", {200, longSummary, {}, {}, false, Fault::trickle}},
-             {.wholeExchange = 200ms}});
+    cases.append({{"a trickle that outlasts the exchange", {200, longSummary, {}, {}, false, Fault::trickle}},
+                  {.inactivity = 20s, .wholeExchange = 5s},
+                  5s});
     cases.append(Case{{"an endless answer", {200, {}, {}, {}, false, Fault::endless}}});
-    for (const Case &c : cases) {
+    for (Case c : cases) {
         answerSummary(c.broken.answer);
-        const auto broken = finish(client(c.bounds).organizationState());
+        c.bounds.timers = &timers;
+        const qsizetype asked = service.requestsTo(summaryPath).size();
+        auto reading = client(c.bounds).organizationState();
+        if (c.passing > 0ms) {
+            ASSERT_TRUE(waitUntil([&] { return service.requestsTo(summaryPath).size() > asked; }))
+                << c.broken.what;
+            clock.advance(c.passing);
+        }
+        const auto broken = finish(std::move(reading));
         ASSERT_TRUE(broken.finished) << c.broken.what;
         EXPECT_EQ(broken.error, APIError::unavailable) << c.broken.what;
 
@@ -86,7 +102,6 @@ TEST_F(FaultTest, aRedirectIsFollowedOnlyWithinTheOrigin)
     FakeService elsewhere;
     elsewhere.setFallback([](const FakeService::Request &) { return Answer{200, summaryBody}; });
     service.answer("GET", QStringLiteral("/moved/summary"), {200, summaryBody});
-    const QString summaryPath = QStringLiteral("/v1/organization/summary");
     QUrl otherScheme = service.url(summaryPath);
     otherScheme.setScheme(QStringLiteral("https"));
     struct Case
