@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 
@@ -57,6 +58,18 @@ public:
         painter->restore();
     }
 };
+
+// One for the whole application: each proxy makes a base style of its own to draw with, and the
+// panel, with its check boxes, is built anew every time it opens.
+QStyle *edgedCheckBoxStyle()
+{
+    static QPointer<EdgedCheckBoxStyle> style;
+    if (!style) {
+        style = new EdgedCheckBoxStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 } // namespace
 
@@ -151,9 +164,7 @@ void tellWholeTextWhenElided(QWidget &widget, const QString &text, const QString
 QCheckBox *makeCheckBox(const QString &text, QWidget *parent)
 {
     auto *box = new QCheckBox(text, parent);
-    auto *edged = new EdgedCheckBoxStyle;
-    edged->setParent(box);
-    box->setStyle(edged);
+    box->setStyle(edgedCheckBoxStyle());
     return box;
 }
 
