@@ -44,7 +44,11 @@ OutageRow::Layout OutageRow::layout(const QRect &row) const
 
 OutageRow::Texts OutageRow::texts(const QRect &row) const
 {
-    const Layout places = layout(row);
+    return textsIn(layout(row));
+}
+
+OutageRow::Texts OutageRow::textsIn(const Layout &places) const
+{
     return Texts{
         .name = QFontMetrics(QApplication::font())
                     .elidedText(m_outage.objectName, Qt::ElideMiddle, places.name.width()),
@@ -62,7 +66,7 @@ void OutageRow::paint(QPainter &painter, const QRect &row, const QPalette &palet
         painter.fillRect(row, highlight);
     }
     const Layout places = layout(row);
-    const Texts shown = texts(row);
+    const Texts shown = textsIn(places);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     painter.setFont(QApplication::font());
     painter.setPen(palette.color(QPalette::WindowText));

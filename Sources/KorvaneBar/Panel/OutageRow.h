@@ -52,6 +52,8 @@ public:
     void paint(QPainter &painter, const QRect &row, const QPalette &palette, bool hovering) const;
 
 private:
+    Texts textsIn(const Layout &places) const;
+
     Outage m_outage;
     Copy m_copy;
     QString m_time;
