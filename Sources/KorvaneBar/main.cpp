@@ -4,9 +4,45 @@
 #include "Platform/Linux/LinuxApplicationInfo.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/ProcessMemory.h"
+#include "Platform/Linux/SingleInstance.h"
+#include "Platform/Linux/SystemClock.h"
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QDBusConnection>
 #include <QProcessEnvironment>
+
+#include <cstdio>
+
+namespace {
+
+using korvane::platform::CallbackRelay;
+
+// What a second start does instead of running: its exit code.
+int handOver(const QString &socketPath)
+{
+    if (socketPath.isEmpty()) {
+        std::fputs("korvane-bar: another instance runs, but nothing can be handed over to it\n", stderr);
+        return 1;
+    }
+    korvane::platform::SystemClock clock;
+    const CallbackRelay::HandOver outcome =
+        QCoro::waitFor(korvane::platform::LinuxPlatform::handOverToRunningInstance(
+            QCoreApplication::arguments(), socketPath, clock));
+    switch (outcome) {
+    case CallbackRelay::HandOver::taken:
+        return 0;
+    case CallbackRelay::HandOver::refused:
+        std::fputs("korvane-bar: the running instance refused what this start handed over\n", stderr);
+        return 1;
+    case CallbackRelay::HandOver::undelivered:
+        break;
+    }
+    std::fputs("korvane-bar: another instance runs, but did not take the hand-over in time\n", stderr);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -19,9 +55,11 @@ int main(int argc, char **argv)
     // Only for this process: a browser opened for the sign-in takes the display of its own choice.
     if (!qtPlatform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
-    korvane::platform::installJournalLog(korvane::platform::LinuxApplicationInfo().bundleId());
-    if (korvane::platform::LinuxPlatform::handOverToRunningInstance(QCoreApplication::arguments()))
-        return 0;
-    const korvane::platform::LinuxPlatform platform;
+    const QString bundleId = korvane::platform::LinuxApplicationInfo().bundleId();
+    korvane::platform::installJournalLog(bundleId);
+    const auto instance = korvane::platform::SingleInstance::claim(bundleId, QDBusConnection::sessionBus());
+    if (!instance.isFirst())
+        return handOver(instance.socketPath());
+    const korvane::platform::LinuxPlatform platform(instance.socketPath());
     return korvane::bar::run(application, platform.ports(), QProcessEnvironment::systemEnvironment());
 }

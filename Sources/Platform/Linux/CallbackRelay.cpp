@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -17,9 +18,9 @@
 namespace korvane::platform {
 namespace {
 
-constexpr int connectBound = 1'000;
-constexpr qsizetype longestUrl = 16 * 1024;
 const QByteArray reopenLine = QByteArrayLiteral("reopen");
+const QByteArray takenAnswer = QByteArrayLiteral("taken\n");
+const QByteArray refusedAnswer = QByteArrayLiteral("refused\n");
 
 std::optional<struct stat> statOf(const QString &path)
 {
@@ -30,21 +31,13 @@ std::optional<struct stat> statOf(const QString &path)
     return info;
 }
 
-// This user's folder, where nobody else may write.
-bool isPrivateFolder(const QString &path)
-{
-    const auto info = statOf(path);
-    return info && S_ISDIR(info->st_mode) && info->st_uid == ::getuid() &&
-           (info->st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 QString privateCacheFolder(const QString &bundleId)
 {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u'/' + bundleId;
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return isPrivateFolder(folder) ? folder : QString();
+    return folder;
 }
 
 std::optional<std::pair<quint64, quint64>> fileIdentity(const QString &path)
@@ -63,21 +56,29 @@ bool peerIsThisUser(qintptr descriptor)
            peer.uid == ::getuid();
 }
 
-// A socket listening at the path, or -1 with errno set.
-int listeningSocket(const QString &path)
+std::optional<sockaddr_un> addressOf(const QString &path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray encoded = QFile::encodeName(path);
     if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path)) {
         errno = ENAMETOOLONG;
-        return -1;
+        return std::nullopt;
     }
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return address;
+}
+
+// A socket listening at the path, or -1 with errno set.
+int listeningSocket(const QString &path)
+{
+    const auto address = addressOf(path);
+    if (!address)
+        return -1;
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
         return -1;
-    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0 &&
         ::listen(descriptor, CallbackRelay::connectionLimit) == 0)
         return descriptor;
     const int error = errno;
@@ -86,47 +87,136 @@ int listeningSocket(const QString &path)
     return -1;
 }
 
-// Connected to the instance that serves the path, when it runs as this user; waits briefly.
-std::unique_ptr<QLocalSocket> connectToOwnInstance(const QString &path)
+// Connected at once (a local connect does not wait), or -1 with errno set: EAGAIN while the
+// listener's queue is full, ECONNREFUSED when nobody listens.
+int connectedSocket(const QString &path)
 {
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(path);
-    if (!socket->waitForConnected(connectBound) || !peerIsThisUser(socket->socketDescriptor()))
-        return nullptr;
-    return socket;
+    const auto address = addressOf(path);
+    if (!address)
+        return -1;
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0)
+        return -1;
+    int connected = 0;
+    do
+        connected = ::connect(descriptor, reinterpret_cast<const sockaddr *>(&*address), sizeof *address);
+    while (connected != 0 && errno == EINTR);
+    if (connected == 0)
+        return descriptor;
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return -1;
 }
 
-bool sendLine(const QString &path, const QByteArray &line)
+// Nobody listens at the path: a socket that a crashed instance left behind, or no socket at all.
+bool nobodyListens(const QString &path)
 {
-    const auto socket = connectToOwnInstance(path);
-    if (!socket)
+    const int descriptor = connectedSocket(path);
+    if (descriptor >= 0) {
+        ::close(descriptor);
         return false;
-    socket->write(line + '\n');
-    if (!socket->waitForBytesWritten(connectBound))
-        return false;
-    socket->disconnectFromServer();
-    return true;
+    }
+    return errno == ECONNREFUSED;
+}
+
+// Worth another try: the instance is starting (no socket yet, or the old one not yet replaced) or busy.
+bool isPassing(int error)
+{
+    return error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+}
+
+void answer(QLocalSocket &socket, const QByteArray &word)
+{
+    socket.write(word);
+    socket.disconnectFromServer();
 }
 
 } // namespace
 
-QString CallbackRelay::socketPath(const QString &bundleId)
+QStringList CallbackRelay::folders(const QString &bundleId)
 {
+    QStringList folders;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = isPrivateFolder(runtime) ? runtime : privateCacheFolder(bundleId);
-    if (folder.isEmpty())
-        return {};
+    if (!runtime.isEmpty())
+        folders << runtime;
+    folders << privateCacheFolder(bundleId);
+    return folders;
+}
+
+QString CallbackRelay::socketPath(const QString &folder, const QString &bundleId)
+{
     return QStringLiteral("%1/%2.%3.callback").arg(folder, bundleId).arg(::getuid());
 }
 
-bool CallbackRelay::forwardToRunningInstance(const QString &socketPath, const QUrl &url)
+QString CallbackRelay::lockFileName(const QString &bundleId)
 {
-    return sendLine(socketPath, url.toEncoded());
+    return QStringLiteral("%1.%2.lock").arg(bundleId).arg(::getuid());
 }
 
-bool CallbackRelay::reopenRunningInstance(const QString &socketPath)
+QCoro::Task<CallbackRelay::HandOver> CallbackRelay::forwardToRunningInstance(QString socketPath, QUrl url,
+                                                                             Clock &clock)
 {
-    return sendLine(socketPath, reopenLine);
+    return handOver(std::move(socketPath), url.toEncoded(), clock);
+}
+
+QCoro::Task<CallbackRelay::HandOver> CallbackRelay::reopenRunningInstance(QString socketPath, Clock &clock)
+{
+    return handOver(std::move(socketPath), reopenLine, clock);
+}
+
+QCoro::Task<CallbackRelay::HandOver> CallbackRelay::handOver(QString socketPath, QByteArray line,
+                                                             Clock &clock)
+{
+    if (line.size() > longestLine || line.contains('\n'))
+        co_return HandOver::refused;
+    const Clock::TimePoint deadline = clock.now() + handOverBound;
+    for (;;) {
+        auto trying = tryHandOver(socketPath, line, clock, deadline);
+        if (const std::optional<HandOver> outcome = co_await trying)
+            co_return *outcome;
+        if (clock.now() >= deadline)
+            co_return HandOver::undelivered;
+        auto pausing = clock.sleep(retryPause);
+        co_await pausing;
+    }
+}
+
+// One try; none when it is worth another.
+QCoro::Task<std::optional<CallbackRelay::HandOver>> CallbackRelay::tryHandOver(const QString &socketPath,
+                                                                               const QByteArray &line,
+                                                                               Clock &clock,
+                                                                               Clock::TimePoint deadline)
+{
+    const int descriptor = connectedSocket(socketPath);
+    if (descriptor < 0)
+        co_return isPassing(errno) ? std::nullopt : std::optional(HandOver::undelivered);
+    if (!peerIsThisUser(descriptor)) {
+        ::close(descriptor);
+        co_return std::nullopt;
+    }
+    QLocalSocket socket;
+    if (!socket.setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        co_return std::nullopt;
+    }
+    QByteArray answered;
+    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] { answered += socket.readAll(); });
+    socket.write(line + '\n');
+    std::stop_source waiting;
+    closeWhenIdle(&socket, clock,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()),
+                  waiting.get_token());
+    while (socket.state() != QLocalSocket::UnconnectedState && !answered.contains('\n'))
+        co_await qCoro(&socket, &QLocalSocket::stateChanged);
+    waiting.request_stop();
+    answered += socket.readAll();
+    if (answered.startsWith(takenAnswer))
+        co_return HandOver::taken;
+    if (answered.startsWith(refusedAnswer))
+        co_return HandOver::refused;
+    // Closed unanswered: all places were taken, or the instance is ending.
+    co_return std::nullopt;
 }
 
 CallbackRelay::CallbackRelay(QString socketPath, Clock &clock, QObject *parent)
@@ -151,13 +241,16 @@ bool CallbackRelay::listen()
     if (m_listener >= 0)
         return true;
     int listener = listeningSocket(m_path);
-    if (listener < 0 && errno == EADDRINUSE && !connectToOwnInstance(m_path)) {
-        // Left behind by an instance that has gone, or served by another user, who may not serve it.
+    // Holding the lock, this is the only instance: whatever is left at the path is a crashed one's,
+    // unless something still listens there, which is never taken away.
+    if (listener < 0 && errno == EADDRINUSE && nobodyListens(m_path)) {
         QFile::remove(m_path);
         listener = listeningSocket(m_path);
     }
-    if (listener < 0)
+    if (listener < 0) {
+        m_error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
+    }
     m_listener = listener;
     m_socketFile = fileIdentity(m_path);
     m_notifier = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
@@ -216,13 +309,14 @@ void CallbackRelay::serve(int descriptor)
     // The idle wait ends with the connection.
     auto idle = std::make_shared<std::stop_source>();
     connect(socket, &QObject::destroyed, socket, [idle] { idle->request_stop(); });
-    closeWhenIdle(socket, m_clock, idle->get_token());
+    closeWhenIdle(socket, m_clock, idleLimit, idle->get_token());
 }
 
-QCoro::Task<> CallbackRelay::closeWhenIdle(QPointer<QLocalSocket> socket, Clock &clock, std::stop_token stop)
+QCoro::Task<> CallbackRelay::closeWhenIdle(QPointer<QLocalSocket> socket, Clock &clock,
+                                           std::chrono::milliseconds limit, std::stop_token stop)
 {
     try {
-        auto waiting = clock.sleep(idleLimit, stop);
+        auto waiting = clock.sleep(limit, stop);
         const bool elapsed = co_await waiting;
         if (elapsed && socket)
             socket->abort();
@@ -233,20 +327,27 @@ QCoro::Task<> CallbackRelay::closeWhenIdle(QPointer<QLocalSocket> socket, Clock 
 
 void CallbackRelay::readFrom(QLocalSocket &socket)
 {
-    if (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > longestUrl)
-            socket.abort();
+    if (socket.state() != QLocalSocket::ConnectedState)
+        return;
+    const qsizetype end = socket.peek(longestLine + 1).indexOf('\n');
+    if (end < 0) {
+        if (socket.bytesAvailable() > longestLine)
+            answer(socket, refusedAnswer);
         return;
     }
-    const QByteArray line = socket.readLine(longestUrl).trimmed();
-    socket.disconnectFromServer();
+    const QByteArray line = socket.read(end + 1).trimmed();
     if (line == reopenLine) {
+        answer(socket, takenAnswer);
         Q_EMIT reopened();
         return;
     }
     const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-    if (url.isValid())
-        Q_EMIT received(url);
+    if (!url.isValid()) {
+        answer(socket, refusedAnswer);
+        return;
+    }
+    answer(socket, takenAnswer);
+    Q_EMIT received(url);
 }
 
 } // namespace korvane::platform

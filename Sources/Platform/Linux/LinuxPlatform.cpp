@@ -22,9 +22,11 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 
+#include <cstdio>
+
 namespace korvane::platform {
 
-LinuxPlatform::LinuxPlatform()
+LinuxPlatform::LinuxPlatform(const QString &callbackSocketPath)
     : m_network(std::make_unique<QNetworkAccessManager>())
     , m_clock(std::make_unique<SystemClock>())
     , m_application(std::make_unique<LinuxApplicationInfo>())
@@ -51,8 +53,7 @@ LinuxPlatform::LinuxPlatform()
     , m_secrets(std::make_unique<KeychainSecretStore>())
     , m_identity(std::make_unique<FrontendIdentityClient>(m_network.get(), m_secrets.get(), m_settings.get(),
                                                           m_urls.get(), m_clock.get()))
-    , m_callbacks(
-          std::make_unique<CallbackRelay>(CallbackRelay::socketPath(m_application->bundleId()), *m_clock))
+    , m_callbacks(std::make_unique<CallbackRelay>(callbackSocketPath, *m_clock))
 {
     if (m_xembedTray) {
         const auto takeTrayColour = [this] { m_appearance->setTrayIconColour(m_xembedTray->iconColour()); };
@@ -62,8 +63,11 @@ LinuxPlatform::LinuxPlatform()
     }
     QObject::connect(m_callbacks.get(), &CallbackRelay::received, m_identity.get(),
                      &FrontendIdentityClient::handleCallback);
+    if (callbackSocketPath.isEmpty())
+        return;
     if (!m_callbacks->listen())
-        qWarning("Sign-in callbacks cannot be received: another instance may be running.");
+        std::fprintf(stderr, "korvane-bar: sign-in returns cannot be received: %s\n",
+                     qPrintable(m_callbacks->errorString()));
 }
 
 LinuxPlatform::~LinuxPlatform() = default;
@@ -89,17 +93,17 @@ Ports LinuxPlatform::ports() const
     return ports;
 }
 
-bool LinuxPlatform::handOverToRunningInstance(const QStringList &arguments)
+QCoro::Task<CallbackRelay::HandOver>
+LinuxPlatform::handOverToRunningInstance(QStringList arguments, QString socketPath, Clock &clock)
 {
     // The callback scheme is the bundle id; URL schemes compare without case.
     const QString bundleId = LinuxApplicationInfo().bundleId();
-    const QString socketPath = CallbackRelay::socketPath(bundleId);
     for (const QString &argument : arguments.mid(1)) {
         const QUrl url(argument);
         if (url.scheme().compare(bundleId, Qt::CaseInsensitive) == 0)
-            return CallbackRelay::forwardToRunningInstance(socketPath, url);
+            co_return co_await CallbackRelay::forwardToRunningInstance(socketPath, url, clock);
     }
-    return CallbackRelay::reopenRunningInstance(socketPath);
+    co_return co_await CallbackRelay::reopenRunningInstance(socketPath, clock);
 }
 
 } // namespace korvane::platform

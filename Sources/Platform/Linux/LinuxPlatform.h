@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/CallbackRelay.h"
 #include "Platform/Ports.h"
 
 #include <QStringList>
@@ -8,7 +9,6 @@
 
 namespace korvane::platform {
 
-class CallbackRelay;
 class DesktopUrlOpener;
 class FreedesktopNotifications;
 class FrontendIdentityClient;
@@ -30,7 +30,8 @@ class XdgAutostartLoginItem;
 class LinuxPlatform
 {
 public:
-    LinuxPlatform();
+    // Takes hand-overs at the socket path, unless it is empty; call only as the one instance.
+    explicit LinuxPlatform(const QString &callbackSocketPath);
     ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform &) = delete;
     LinuxPlatform &operator=(const LinuxPlatform &) = delete;
@@ -38,9 +39,9 @@ public:
     Ports ports() const;
 
     // In a second process: hands the sign-in callback among the arguments to the running instance, or
-    // without one asks it to show itself. True when it was taken, and this process should end.
-    // Blocks briefly: call before the event loop.
-    static bool handOverToRunningInstance(const QStringList &arguments);
+    // without one asks it to show itself.
+    static QCoro::Task<CallbackRelay::HandOver> handOverToRunningInstance(QStringList arguments,
+                                                                          QString socketPath, Clock &clock);
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;

@@ -204,7 +204,10 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
     EXPECT_EQ(browser.opened[0].scheme(), QStringLiteral("http"));
     const QUrl callback = browser.signIn(browser.opened[0], QStringLiteral("user_ada"));
     EXPECT_EQ(callback.scheme(), QStringLiteral("com.korvane.korvanebar"));
-    ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(runtime.filePath(QStringLiteral("relay")), callback));
+    const auto handing = watch(
+        CallbackRelay::forwardToRunningInstance(runtime.filePath(QStringLiteral("relay")), callback, clock));
+    ASSERT_TRUE(waitUntil([&] { return handing->finished; }));
+    ASSERT_EQ(handing->value, CallbackRelay::HandOver::taken);
     ASSERT_TRUE(waitUntil([&] { return signingIn->finished; }));
     ASSERT_TRUE(signingIn->succeeded());
 

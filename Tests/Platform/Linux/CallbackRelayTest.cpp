@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,17 +28,8 @@ using namespace korvane::testing;
 
 namespace {
 
-void restoreVariable(const char *name, const QByteArray &value)
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
-}
-
 const QUrl callback(
     QStringLiteral("com.korvane.korvanebar://callback?state=s&rotating_token_nonce=n&created_session_id=c"));
-const QString bundleId = QStringLiteral("com.korvane.KorvaneBar");
 constexpr uid_t nobody = 65534;
 
 sockaddr_un addressOf(const QString &path)
@@ -115,8 +107,54 @@ protected:
 
     QString path() const { return folder.filePath(QStringLiteral("relay")); }
 
+    CallbackRelay::HandOver forward(const QUrl &url = callback)
+    {
+        return finish(CallbackRelay::forwardToRunningInstance(path(), url, clock)).value.value();
+    }
+
+    // Lets a hand-over try again and again as time passes, a pause between tries at a time, until
+    // the condition holds or the steps run out.
+    bool retryUntil(const std::function<bool()> &condition, int steps)
+    {
+        for (int step = 0; step < steps && !condition(); ++step) {
+            waitUntil([&] { return condition() || clock.nextDue() == CallbackRelay::retryPause; });
+            clock.advance(CallbackRelay::retryPause);
+        }
+        return waitUntil(condition);
+    }
+
     QTemporaryDir folder;
     FakeClock clock;
+};
+
+// A socket that listens at the path but never accepts, its queue full: a live instance that cannot
+// take a connection for a moment.
+class JammedListener
+{
+public:
+    explicit JammedListener(const QString &path)
+    {
+        const sockaddr_un address = addressOf(path);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 0);
+        for (;;) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_queued.push_back(client);
+            if (::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                break;
+        }
+    }
+    ~JammedListener()
+    {
+        for (const int client : m_queued)
+            ::close(client);
+        ::close(m_listener);
+    }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_queued;
 };
 
 } // namespace
@@ -128,19 +166,85 @@ TEST_F(CallbackRelayTest, handsTheUrlOrTheWishToReopenToTheRunningInstance)
     QSignalSpy received(&running, &CallbackRelay::received);
     QSignalSpy reopened(&running, &CallbackRelay::reopened);
 
-    EXPECT_TRUE(CallbackRelay::forwardToRunningInstance(path(), callback));
-    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(forward(), CallbackRelay::HandOver::taken);
+    ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toUrl(), callback);
 
-    EXPECT_TRUE(CallbackRelay::reopenRunningInstance(path()));
-    ASSERT_TRUE(waitUntil([&] { return reopened.size() == 1; }));
+    EXPECT_EQ(finish(CallbackRelay::reopenRunningInstance(path(), clock)).value,
+              CallbackRelay::HandOver::taken);
+    EXPECT_EQ(reopened.size(), 1);
     EXPECT_EQ(received.size(), 1);
 }
 
-TEST_F(CallbackRelayTest, withoutRunningInstanceNothingTakesEither)
+// A second start that comes before the instance listens tries again until it does, or the bound passes.
+TEST_F(CallbackRelayTest, theHandOverIsTriedAgainUntilTheInstanceListensOrTheBoundPasses)
 {
-    EXPECT_FALSE(CallbackRelay::forwardToRunningInstance(path(), callback));
-    EXPECT_FALSE(CallbackRelay::reopenRunningInstance(path()));
+    const auto unserved = watch(CallbackRelay::forwardToRunningInstance(path(), callback, clock));
+    clock.advance(CallbackRelay::handOverBound - CallbackRelay::retryPause);
+    EXPECT_FALSE(unserved->finished);
+    clock.advance(CallbackRelay::retryPause);
+    ASSERT_TRUE(waitUntil([&] { return unserved->finished; }));
+    EXPECT_EQ(unserved->value, CallbackRelay::HandOver::undelivered);
+
+    const auto early = watch(CallbackRelay::forwardToRunningInstance(path(), callback, clock));
+    clock.advance(CallbackRelay::handOverBound / 2);
+    CallbackRelay running(path(), clock);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &CallbackRelay::received);
+    ASSERT_TRUE(retryUntil([&] { return early->finished; }, 2));
+    EXPECT_EQ(early->value, CallbackRelay::HandOver::taken);
+    EXPECT_EQ(received.size(), 1);
+}
+
+// Every place taken, the hand-over is not lost: it is tried again until a place is free.
+TEST_F(CallbackRelayTest, aHandOverWhileAllPlacesAreTakenWaitsForAFreePlace)
+{
+    CallbackRelay running(path(), clock);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &CallbackRelay::received);
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int index = 0; index < CallbackRelay::connectionLimit; ++index) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(path());
+    }
+    ASSERT_TRUE(waitUntil([&] { return clock.sleeperCount() == CallbackRelay::connectionLimit; }));
+
+    const auto handing = watch(CallbackRelay::forwardToRunningInstance(path(), callback, clock));
+    // Each step waits for the pause after a try the relay closed unanswered.
+    for (int tries = 0; tries < 4; ++tries) {
+        ASSERT_TRUE(waitUntil([&] { return clock.nextDue() == CallbackRelay::retryPause; }));
+        clock.advance(CallbackRelay::retryPause);
+    }
+    EXPECT_FALSE(handing->finished);
+    EXPECT_TRUE(received.isEmpty());
+    silent.clear();
+    ASSERT_TRUE(retryUntil([&] { return handing->finished; }, 4));
+    EXPECT_EQ(handing->value, CallbackRelay::HandOver::taken);
+    EXPECT_EQ(received.size(), 1);
+}
+
+// A line longer than the relay takes is refused, at either end, and never cut to a shorter URL.
+TEST_F(CallbackRelayTest, anOverlongLineIsRefusedNotCut)
+{
+    CallbackRelay running(path(), clock);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &CallbackRelay::received);
+    const QByteArray longUrl = callback.toEncoded() + "&pad=" + QByteArray(CallbackRelay::longestLine, 'x');
+
+    for (const QByteArray &sent : {longUrl + '\n', longUrl}) {
+        QLocalSocket raw;
+        raw.connectToServer(path());
+        ASSERT_TRUE(waitUntil([&] { return raw.state() == QLocalSocket::ConnectedState; }));
+        raw.write(sent);
+        QByteArray answer;
+        EXPECT_TRUE(waitUntil([&] {
+            answer += raw.readAll();
+            return raw.state() == QLocalSocket::UnconnectedState;
+        }));
+        EXPECT_EQ(answer + raw.readAll(), "refused\n") << sent.size();
+    }
+    EXPECT_EQ(forward(QUrl::fromEncoded(longUrl)), CallbackRelay::HandOver::refused);
+    EXPECT_TRUE(received.isEmpty());
 }
 
 TEST_F(CallbackRelayTest, oneInstanceServesTakesOverWhatACrashLeftBehindAndCleansUp)
@@ -159,6 +263,23 @@ TEST_F(CallbackRelayTest, oneInstanceServesTakesOverWhatACrashLeftBehindAndClean
         EXPECT_FALSE(CallbackRelay(path(), clock).listen());
     }
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+// A listener that cannot accept for a moment is alive: its socket is never taken away.
+TEST_F(CallbackRelayTest, aLiveSocketIsNeverRemovedEvenWhenItCannotAccept)
+{
+    const auto inode = [this] {
+        struct stat info
+        {};
+        return ::stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const JammedListener jammed(path());
+    const auto before = inode();
+    ASSERT_NE(before, 0U);
+    CallbackRelay second(path(), clock);
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(second.errorString().contains(path()));
+    EXPECT_EQ(inode(), before);
 }
 
 // Connections that say nothing hold no descriptor for long, and only a few at once.
@@ -184,8 +305,8 @@ TEST_F(CallbackRelayTest, silentConnectionsAreCappedAndClosedWhenIdle)
     clock.advance(CallbackRelay::idleLimit);
     EXPECT_TRUE(waitUntil([&] { return closed() == qsizetype(silent.size()); }));
     QSignalSpy received(&running, &CallbackRelay::received);
-    EXPECT_TRUE(CallbackRelay::forwardToRunningInstance(path(), callback));
-    EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(forward(), CallbackRelay::HandOver::taken);
+    EXPECT_EQ(received.size(), 1);
 }
 
 // At the descriptor limit a callback stays queued; the socket is neither closed nor removed.
@@ -196,20 +317,23 @@ TEST_F(CallbackRelayTest, outOfDescriptorsItKeepsListeningAndTakesTheCallbackLat
     QSignalSpy received(&running, &CallbackRelay::received);
     // The calls made in the shortage, once with descriptors to spare: the undefined-behaviour
     // sanitizer checks the first member call on each type with a pipe, which it could not open then.
-    ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(path(), callback));
+    ASSERT_EQ(forward(), CallbackRelay::HandOver::taken);
     ASSERT_TRUE(waitUntil([&] { return received.size() == 1 && clock.sleeperCount() == 0; }));
     QSocketNotifier(QSocketNotifier::Read).setEnabled(false);
+    std::shared_ptr<Outcome<CallbackRelay::HandOver>> handing;
     {
         DescriptorShortage shortage;
-        ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(path(), callback));
+        handing = watch(CallbackRelay::forwardToRunningInstance(path(), callback, clock));
         shortage.takeTheRest();
-        ASSERT_TRUE(waitUntil([&] { return clock.sleeperCount() == 1; })) << "no pause after a failed accept";
+        // The relay's pause after the failed accept, and the sender's wait for an answer.
+        ASSERT_TRUE(waitUntil([&] { return clock.sleeperCount() == 2; })) << "no pause after a failed accept";
         EXPECT_EQ(received.size(), 1);
     }
     EXPECT_TRUE(QFile::exists(path()));
 
     clock.advance(CallbackRelay::acceptPause);
-    EXPECT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return received.size() == 2 && handing->finished; }));
+    EXPECT_EQ(handing->value, CallbackRelay::HandOver::taken);
 }
 
 // Where another user could reach the socket, neither end takes the other for an instance of its own.
@@ -235,7 +359,10 @@ TEST_F(CallbackRelayTest, anotherUserIsNeverTakenForAnInstance)
     });
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_FALSE(CallbackRelay::forwardToRunningInstance(path(), callback));
+    const auto handing = watch(CallbackRelay::forwardToRunningInstance(path(), callback, clock));
+    clock.advance(CallbackRelay::handOverBound);
+    ASSERT_TRUE(waitUntil([&] { return handing->finished; }));
+    EXPECT_EQ(handing->value, CallbackRelay::HandOver::undelivered);
     EXPECT_EQ(exitCodeOf(listener), 0) << "the callback reached another user";
     ::close(ready[0]);
     ::close(ready[1]);
@@ -254,52 +381,7 @@ TEST_F(CallbackRelayTest, anotherUserIsNeverTakenForAnInstance)
     });
     ASSERT_EQ(exitCodeOf(sender), 1);
     const QUrl own(QStringLiteral("com.korvane.korvanebar://callback?state=own"));
-    ASSERT_TRUE(CallbackRelay::forwardToRunningInstance(path(), own));
-    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    ASSERT_EQ(forward(own), CallbackRelay::HandOver::taken);
     EXPECT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toUrl(), own);
-}
-
-TEST(CallbackRelayPathTest, liesInAPrivateRuntimeFolderOrElseInAFolderOfTheUsersOwn)
-{
-    const QTemporaryDir runtime;
-    const QTemporaryDir cache;
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
-    const QString file = QStringLiteral("/com.korvane.KorvaneBar.%1.callback").arg(::getuid());
-    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
-    const QString fallback = cache.path() + u'/' + bundleId + file;
-
-    struct Case
-    {
-        const char *what;
-        std::optional<int> mode; // none: the variable is unset
-        bool ownedByAnother = false;
-        bool used = false;
-    };
-    const Case cases[] = {
-        {"private", 0700, false, true}, {"readable by others", 0755, false, true},
-        {"writable by everyone", 0777}, {"writable by the group", 0770},
-        {"another user's", 0700, true}, {"unset", std::nullopt},
-    };
-    for (const Case &c : cases) {
-        if (c.ownedByAnother && ::getuid() != 0)
-            continue;
-        if (c.mode) {
-            ::chmod(QFile::encodeName(runtime.path()).constData(), mode_t(*c.mode));
-            ::chown(QFile::encodeName(runtime.path()).constData(), c.ownedByAnother ? nobody : ::getuid(),
-                    ::getgid());
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        } else {
-            qunsetenv("XDG_RUNTIME_DIR");
-        }
-        EXPECT_EQ(CallbackRelay::socketPath(bundleId), c.used ? runtime.path() + file : fallback) << c.what;
-    }
-    ::chown(QFile::encodeName(runtime.path()).constData(), ::getuid(), ::getgid());
-    const auto everyone = QFile::Permissions::fromInt(0x7077); // owner, group, others
-    EXPECT_EQ(QFileInfo(QFileInfo(fallback).path()).permissions() & everyone,
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    restoreVariable("XDG_RUNTIME_DIR", runtimeBefore);
-    restoreVariable("XDG_CACHE_HOME", cacheBefore);
 }
