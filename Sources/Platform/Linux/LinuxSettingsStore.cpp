@@ -1,8 +1,33 @@
 #include "Platform/Linux/LinuxSettingsStore.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace korvane::platform {
+namespace {
+
+// Why the file at the path is not read; none when it may be, or is not there yet. Links are followed:
+// a link to a plain file is as good as the file.
+std::optional<QString> refusal(const QString &path)
+{
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? std::nullopt : std::optional(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("not a regular file");
+    if (info.st_size > LinuxSettingsStore::largestFile)
+        return QStringLiteral("%1 bytes, more than the %2 a settings file can have")
+            .arg(info.st_size)
+            .arg(LinuxSettingsStore::largestFile);
+    return std::nullopt;
+}
+
+} // namespace
 
 QString LinuxSettingsStore::defaultPath(const QString &bundleId)
 {
@@ -11,16 +36,38 @@ QString LinuxSettingsStore::defaultPath(const QString &bundleId)
 }
 
 LinuxSettingsStore::LinuxSettingsStore(const QString &path)
-    : m_settings(path, QSettings::IniFormat)
-{}
+{
+    if (const auto why = refusal(path)) {
+        qWarning("The settings file %s is not read (%s): the defaults are used, changes last until the "
+                 "application ends, and the file is left as it is.",
+                 qPrintable(path), qPrintable(*why));
+        return;
+    }
+    m_file.emplace(path, QSettings::IniFormat);
+}
+
+QVariant LinuxSettingsStore::value(const QString &key) const
+{
+    return m_file ? m_file->value(key) : m_memory.value(key);
+}
+
+void LinuxSettingsStore::setValue(const QString &key, const QVariant &value)
+{
+    if (!m_file) {
+        m_memory.insert(key, value);
+        return;
+    }
+    m_file->setValue(key, value);
+    m_file->sync();
+}
 
 std::optional<bool> LinuxSettingsStore::boolean(const QString &key) const
 {
-    const QVariant value = m_settings.value(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
+    const QVariant stored = value(key);
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
     // INI files keep every value as text; anything but the two words counts as nothing stored.
-    const QString word = value.toString();
+    const QString word = stored.toString();
     if (word == QLatin1StringView("true"))
         return true;
     if (word == QLatin1StringView("false"))
@@ -30,28 +77,30 @@ std::optional<bool> LinuxSettingsStore::boolean(const QString &key) const
 
 std::optional<QString> LinuxSettingsStore::text(const QString &key) const
 {
-    const QVariant value = m_settings.value(key);
-    if (!value.isValid())
+    const QVariant stored = value(key);
+    if (!stored.isValid())
         return std::nullopt;
-    return value.toString();
+    return stored.toString();
 }
 
 void LinuxSettingsStore::setBoolean(const QString &key, bool value)
 {
-    m_settings.setValue(key, value);
-    m_settings.sync();
+    setValue(key, value);
 }
 
 void LinuxSettingsStore::setText(const QString &key, const QString &value)
 {
-    m_settings.setValue(key, value);
-    m_settings.sync();
+    setValue(key, value);
 }
 
 void LinuxSettingsStore::remove(const QString &key)
 {
-    m_settings.remove(key);
-    m_settings.sync();
+    if (!m_file) {
+        m_memory.remove(key);
+        return;
+    }
+    m_file->remove(key);
+    m_file->sync();
 }
 
 } // namespace korvane::platform

@@ -1,9 +1,19 @@
 #include "Platform/Linux/LinuxSettingsStore.h"
 
+#include "Support/Await.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvane::platform;
 
@@ -40,4 +50,64 @@ TEST_F(LinuxSettingsStoreTest, treatsAnythingButTrueOrFalseAsNothingStored)
     EXPECT_EQ(store.boolean(QStringLiteral("push/on")), std::nullopt);
     EXPECT_EQ(store.boolean(QStringLiteral("push/off")), false);
     EXPECT_EQ(store.boolean(QStringLiteral("absent")), std::nullopt);
+}
+
+// What cannot be a settings file of this application is not read: the start takes the defaults at
+// once (a FIFO used to hold it forever), keeps changes for the run, and leaves the file as it was.
+TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
+{
+    const QString fifo = folder.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray oversized =
+        "[push]\non=true\n;" + QByteArray(LinuxSettingsStore::largestFile, 'x') + '\n';
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ::mkfifo(QFile::encodeName(path).constData(), 0600); }},
+        {"a file larger than any settings file",
+         [&] {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+             file.write(oversized);
+         }},
+        {"a link to a FIFO", [&] { QFile::link(fifo, path); }},
+        {"a link to a device", [&] { QFile::link(QStringLiteral("/dev/null"), path); }},
+        {"a folder", [&] { QDir().mkdir(path); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QFileInfo before(path);
+        const QByteArray contentBefore = before.isFile() && before.size() > 0 ? oversized : QByteArray();
+        auto opening =
+            std::async(std::launch::async, [&] { return std::make_unique<LinuxSettingsStore>(path); });
+        if (opening.wait_for(korvane::testing::defaultBound) != std::future_status::ready) {
+            // Let a reader stuck on a FIFO go, so that the test can end.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "opening the settings did not end";
+        }
+        const std::unique_ptr<LinuxSettingsStore> store = opening.get();
+        EXPECT_EQ(store->boolean(QStringLiteral("push/on")), std::nullopt);
+        store->setBoolean(QStringLiteral("push.on"), true);
+        EXPECT_EQ(store->boolean(QStringLiteral("push.on")), true);
+        store->remove(QStringLiteral("push.on"));
+        EXPECT_EQ(store->boolean(QStringLiteral("push.on")), std::nullopt);
+
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        if (!contentBefore.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), contentBefore);
+        }
+        if (after.isDir())
+            QDir().rmdir(path);
+        else
+            QFile::remove(path);
+    }
 }
