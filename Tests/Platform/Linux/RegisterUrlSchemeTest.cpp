@@ -1,6 +1,7 @@
 // scripts/register-url-scheme against the real openers: generic xdg-open (a clean home, a display and
 // no desktop environment, as a plain window manager has) and GIO, with each spelling of the return
-// address's scheme, for binaries whose paths need quoting and for those that do not.
+// address's scheme, for binaries whose paths need quoting and for those that do not, and against
+// desktop-file-validate; and paths that no desktop entry can carry.
 
 #include "Support/Await.h"
 
@@ -83,9 +84,14 @@ public:
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    QString entryPath(const QString &dataFolder) const
+    {
+        return path(dataFolder + QStringLiteral("/applications/com.korvane.KorvaneBar.desktop"));
+    }
+
     QStringList entry(const QString &dataFolder) const
     {
-        QFile file(path(dataFolder + QStringLiteral("/applications/com.korvane.KorvaneBar.desktop")));
+        QFile file(entryPath(dataFolder));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(u'\n');
@@ -100,22 +106,35 @@ private:
 
 TEST(RegisterUrlSchemeTest, everyOpenerReachesTheBinaryWithTheReturnAddress)
 {
+    const QString everyReserved = QStringLiteral("q\"u'o \\b $d `t` ~x;y&z|(w)#*?<>");
     const struct
     {
         const char *name;
         QString binary;     // below the home
         QString dataFolder; // below the home; empty: the default
-        QString exec;       // the expected Exec, the home written as "~"
-        bool genericXdgOpen;
+        QString exec;       // the expected Exec, the home written as its first "~"; empty: not looked at
     } cases[] = {
-        {"a plain path", QStringLiteral("bin/korvane-bar"), {}, QStringLiteral("~/bin/korvane-bar %u"), true},
+        {"a plain path", QStringLiteral("bin/korvane-bar"), {}, QStringLiteral("~/bin/korvane-bar %u")},
         {"a path with a space and a dollar",
          QStringLiteral("Korvane $dev/korvane-bar"),
          {},
-         QStringLiteral("~/.local/share/com.korvane.KorvaneBar/korvane-bar %u"),
-         true},
+         QStringLiteral("~/.local/share/com.korvane.KorvaneBar/korvane-bar %u")},
         {"a data folder with a space too", QStringLiteral("Korvane $dev/korvane-bar"),
-         QStringLiteral("my data"), QStringLiteral("\"~/Korvane \\\\$dev/korvane-bar\" %u"), false},
+         QStringLiteral("my data"), QStringLiteral("\"~/my data/com.korvane.KorvaneBar/korvane-bar\" %u")},
+        {"a percent sign", QStringLiteral("100% sure/korvane-bar"), {}, {}},
+        {"a percent sign, a data folder with a space",
+         QStringLiteral("100% sure/korvane-bar"),
+         QStringLiteral("my data"),
+         {}},
+        {"every reserved character", everyReserved + QStringLiteral("/korvane-bar"), {}, {}},
+        {"every reserved character, a data folder with a space",
+         everyReserved + QStringLiteral("/korvane-bar"),
+         QStringLiteral("my data"),
+         {}},
+        // No link can be made in this data folder, so Exec holds the path itself, quoted and escaped.
+        {"every reserved character, a data folder with a percent sign",
+         everyReserved + QStringLiteral("/korvane-bar"), QStringLiteral("data%1"),
+         QStringLiteral("\"~/q\\\\\"u'o \\\\\\\\b \\\\$d \\\\`t\\\\` ~x;y&z|(w)#*?<>/korvane-bar\" %u")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,18 +148,27 @@ TEST(RegisterUrlSchemeTest, everyOpenerReachesTheBinaryWithTheReturnAddress)
                   0)
             << errors.toStdString();
 
-        const QStringList entry =
-            home.entry(c.dataFolder.isEmpty() ? QStringLiteral(".local/share") : c.dataFolder);
+        const QString dataFolder = c.dataFolder.isEmpty() ? QStringLiteral(".local/share") : c.dataFolder;
+        const QStringList entry = home.entry(dataFolder);
         EXPECT_EQ(entry.value(0), QStringLiteral("[Desktop Entry]"));
         EXPECT_TRUE(entry.contains(QStringLiteral(
             "MimeType=x-scheme-handler/com.korvane.KorvaneBar;x-scheme-handler/com.korvane.korvanebar;")));
-        QString exec = c.exec;
-        exec.replace(u'~', home.root());
-        EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + exec)) << entry.join(u'\n').toStdString();
+        EXPECT_EQ(entry.filter(QStringLiteral("Exec=")).size(), 1) << entry.join(u'\n').toStdString();
+        if (!c.exec.isEmpty()) {
+            QString exec = c.exec;
+            exec.replace(exec.indexOf(u'~'), 1, home.root());
+            EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + exec)) << entry.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(home.run(QStringLiteral("desktop-file-validate"), {home.entryPath(dataFolder)}, &errors), 0)
+            << errors.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
 
+        // Generic xdg-open splits its list of data folders at white space, and reads no quotes.
+        const bool genericXdgOpen =
+            !c.dataFolder.contains(u' ') && !entry.filter(QStringLiteral("Exec=\"")).size();
         QStringList expected;
         for (const QString &callback : callbacks) {
-            if (c.genericXdgOpen) {
+            if (genericXdgOpen) {
                 EXPECT_EQ(home.run(QStringLiteral("xdg-open"), {callback}, &errors), 0)
                     << errors.toStdString();
                 expected << callback;
@@ -155,5 +183,40 @@ TEST(RegisterUrlSchemeTest, everyOpenerReachesTheBinaryWithTheReturnAddress)
         arguments.sort();
         expected.sort();
         EXPECT_EQ(arguments, expected);
+    }
+}
+
+// A path with a control character or bytes that are not UTF-8 is refused, and no entry is written:
+// a newline in it once put a line of its own choosing into the entry.
+TEST(RegisterUrlSchemeTest, aPathThatNoEntryCanCarryIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        const char *folder; // below the home, as printf's %b reads it
+    } cases[] = {
+        {"a newline", "Korvane\\nExec=/bin/false"},
+        {"a trailing newline", "Korvane\\n"},
+        {"a tab", "Kor\\tvane"},
+        {"a carriage return", "Kor\\rvane"},
+        {"bytes that are not UTF-8", "Kor\\0377vane"},
+    };
+    // The binary is made and registered by bash, since a Qt string cannot hold every such path.
+    const QString makeAndRegister = QStringLiteral(R"(
+        folder=$(printf '%b/x' "$HOME/$1"); folder=${folder%/x}
+        mkdir -p "$folder" && printf '#!/bin/sh\n' >"$folder/korvane-bar" && chmod +x "$folder/korvane-bar"
+        exec bash "$0" "$folder/korvane-bar")");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CleanHome home({});
+        QByteArray errors;
+        EXPECT_NE(home.run(QStringLiteral("bash"),
+                           {QStringLiteral("-c"), makeAndRegister,
+                            QStringLiteral(KORVANE_SOURCE_DIR "/scripts/register-url-scheme"),
+                            QString::fromLatin1(c.folder)},
+                           &errors),
+                  0);
+        EXPECT_TRUE(errors.contains("a desktop entry cannot carry the path")) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.entryPath(QStringLiteral(".local/share"))));
     }
 }
