@@ -5,11 +5,13 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,29 +58,58 @@ bool peerIsThisUser(qintptr descriptor)
            peer.uid == ::getuid();
 }
 
-std::optional<sockaddr_un> addressOf(const QString &path)
+// A socket file's address. A path too long for an address (a deep home folder, say) is reached
+// through a descriptor of its folder, which the kernel resolves under /proc/self/fd.
+class SocketAddress
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path)) {
-        errno = ENAMETOOLONG;
-        return std::nullopt;
+public:
+    explicit SocketAddress(const QString &path)
+    {
+        m_address.sun_family = AF_UNIX;
+        QByteArray encoded = QFile::encodeName(path);
+        if (encoded.size() >= qsizetype(sizeof m_address.sun_path)) {
+            const QFileInfo file(path);
+            m_folder = ::open(QFile::encodeName(file.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder < 0)
+                return;
+            encoded =
+                "/proc/self/fd/" + QByteArray::number(m_folder) + '/' + QFile::encodeName(file.fileName());
+        }
+        if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof m_address.sun_path))
+            return;
+        std::memcpy(m_address.sun_path, encoded.constData(), size_t(encoded.size()));
+        m_valid = true;
     }
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-    return address;
-}
+    ~SocketAddress()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    SocketAddress(const SocketAddress &) = delete;
+    SocketAddress &operator=(const SocketAddress &) = delete;
+
+    bool isValid() const { return m_valid; }
+    const sockaddr *get() const { return reinterpret_cast<const sockaddr *>(&m_address); }
+    socklen_t size() const { return sizeof m_address; }
+
+private:
+    sockaddr_un m_address{};
+    int m_folder = -1;
+    bool m_valid = false;
+};
 
 // A socket listening at the path, or -1 with errno set.
 int listeningSocket(const QString &path)
 {
-    const auto address = addressOf(path);
-    if (!address)
+    const SocketAddress address(path);
+    if (!address.isValid()) {
+        errno = ENAMETOOLONG;
         return -1;
+    }
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
         return -1;
-    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0 &&
+    if (::bind(descriptor, address.get(), address.size()) == 0 &&
         ::listen(descriptor, CallbackRelay::connectionLimit) == 0)
         return descriptor;
     const int error = errno;
@@ -91,15 +122,17 @@ int listeningSocket(const QString &path)
 // listener's queue is full, ECONNREFUSED when nobody listens.
 int connectedSocket(const QString &path)
 {
-    const auto address = addressOf(path);
-    if (!address)
+    const SocketAddress address(path);
+    if (!address.isValid()) {
+        errno = ENAMETOOLONG;
         return -1;
+    }
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
         return -1;
     int connected = 0;
     do
-        connected = ::connect(descriptor, reinterpret_cast<const sockaddr *>(&*address), sizeof *address);
+        connected = ::connect(descriptor, address.get(), address.size());
     while (connected != 0 && errno == EINTR);
     if (connected == 0)
         return descriptor;

@@ -282,6 +282,25 @@ TEST_F(CallbackRelayTest, aLiveSocketIsNeverRemovedEvenWhenItCannotAccept)
     EXPECT_EQ(inode(), before);
 }
 
+// A folder too deep for a socket address, as a long home folder without a runtime folder gives.
+TEST_F(CallbackRelayTest, servesAndHandsOverAtAPathTooLongForASocketAddress)
+{
+    const QString deep = folder.filePath(QString(60, u'd') + u'/' + QString(60, u'e'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString longPath = deep + QStringLiteral("/relay");
+    ASSERT_GE(QFile::encodeName(longPath).size(), qsizetype(sizeof(sockaddr_un::sun_path)));
+    {
+        CallbackRelay running(longPath, clock);
+        ASSERT_TRUE(running.listen()) << running.errorString().toStdString();
+        QSignalSpy received(&running, &CallbackRelay::received);
+        EXPECT_EQ(finish(CallbackRelay::forwardToRunningInstance(longPath, callback, clock)).value,
+                  CallbackRelay::HandOver::taken);
+        EXPECT_EQ(received.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(longPath));
+    }
+    EXPECT_FALSE(QFileInfo::exists(longPath));
+}
+
 // Connections that say nothing hold no descriptor for long, and only a few at once.
 TEST_F(CallbackRelayTest, silentConnectionsAreCappedAndClosedWhenIdle)
 {
