@@ -159,10 +159,13 @@ bool isPassing(int error)
     return error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
 }
 
-void answer(QLocalSocket &socket, const QByteArray &word)
+// Tells the sender and closes; false when the sender is no longer there to hear it.
+bool answer(QLocalSocket &socket, const QByteArray &word)
 {
-    socket.write(word);
+    const bool heard = ::send(int(socket.socketDescriptor()), word.constData(), size_t(word.size()),
+                              MSG_NOSIGNAL | MSG_DONTWAIT) == word.size();
     socket.disconnectFromServer();
+    return heard;
 }
 
 } // namespace
@@ -243,7 +246,8 @@ QCoro::Task<std::optional<CallbackRelay::HandOver>> CallbackRelay::tryHandOver(c
     while (socket.state() != QLocalSocket::UnconnectedState && !answered.contains('\n'))
         co_await qCoro(&socket, &QLocalSocket::stateChanged);
     waiting.request_stop();
-    answered += socket.readAll();
+    if (socket.isOpen())
+        answered += socket.readAll();
     if (answered.startsWith(takenAnswer))
         co_return HandOver::taken;
     if (answered.startsWith(refusedAnswer))
@@ -369,9 +373,10 @@ void CallbackRelay::readFrom(QLocalSocket &socket)
         return;
     }
     const QByteArray line = socket.read(end + 1).trimmed();
+    // Taken only while the sender waits to hear it: one that gave up has said that it failed.
     if (line == reopenLine) {
-        answer(socket, takenAnswer);
-        Q_EMIT reopened();
+        if (answer(socket, takenAnswer))
+            Q_EMIT reopened();
         return;
     }
     const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
@@ -379,8 +384,8 @@ void CallbackRelay::readFrom(QLocalSocket &socket)
         answer(socket, refusedAnswer);
         return;
     }
-    answer(socket, takenAnswer);
-    Q_EMIT received(url);
+    if (answer(socket, takenAnswer))
+        Q_EMIT received(url);
 }
 
 } // namespace korvane::platform

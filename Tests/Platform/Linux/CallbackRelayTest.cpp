@@ -223,6 +223,24 @@ TEST_F(CallbackRelayTest, aHandOverWhileAllPlacesAreTakenWaitsForAFreePlace)
     EXPECT_EQ(received.size(), 1);
 }
 
+// A sender that gave up before the instance could read it has told its user that it failed: what it
+// sent is dropped rather than acted upon behind that user's back.
+TEST_F(CallbackRelayTest, whatASenderGaveUpOnIsDropped)
+{
+    CallbackRelay running(path(), clock);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &CallbackRelay::received);
+    {
+        QLocalSocket gaveUp;
+        gaveUp.connectToServer(path());
+        ASSERT_TRUE(gaveUp.waitForConnected(0) || gaveUp.state() == QLocalSocket::ConnectedState);
+        gaveUp.write(callback.toEncoded() + '\n');
+        ASSERT_TRUE(gaveUp.waitForBytesWritten(0) || gaveUp.bytesToWrite() == 0);
+    }
+    EXPECT_EQ(forward(), CallbackRelay::HandOver::taken);
+    EXPECT_EQ(received.size(), 1);
+}
+
 // A line longer than the relay takes is refused, at either end, and never cut to a shorter URL.
 TEST_F(CallbackRelayTest, anOverlongLineIsRefusedNotCut)
 {
