@@ -64,6 +64,7 @@ TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
     {
         const char *what;
         std::function<void()> make;
+        bool keepsContent = false;
     } cases[] = {
         {"a FIFO", [&] { ::mkfifo(QFile::encodeName(path).constData(), 0600); }},
         {"a file larger than any settings file",
@@ -71,7 +72,8 @@ TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
              QFile file(path);
              file.open(QIODevice::WriteOnly);
              file.write(oversized);
-         }},
+         },
+         true},
         {"a link to a FIFO", [&] { QFile::link(fifo, path); }},
         {"a link to a device", [&] { QFile::link(QStringLiteral("/dev/null"), path); }},
         {"a folder", [&] { QDir().mkdir(path); }},
@@ -80,7 +82,6 @@ TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
         SCOPED_TRACE(c.what);
         c.make();
         const QFileInfo before(path);
-        const QByteArray contentBefore = before.isFile() && before.size() > 0 ? oversized : QByteArray();
         auto opening =
             std::async(std::launch::async, [&] { return std::make_unique<LinuxSettingsStore>(path); });
         if (opening.wait_for(korvane::testing::defaultBound) != std::future_status::ready) {
@@ -100,10 +101,10 @@ TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
         EXPECT_EQ(after.isSymLink(), before.isSymLink());
         EXPECT_EQ(after.isDir(), before.isDir());
         EXPECT_EQ(after.isFile(), before.isFile());
-        if (!contentBefore.isEmpty()) {
+        if (c.keepsContent) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), contentBefore);
+            EXPECT_EQ(file.readAll(), oversized);
         }
         if (after.isDir())
             QDir().rmdir(path);
