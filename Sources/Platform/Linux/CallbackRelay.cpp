@@ -240,9 +240,8 @@ QCoro::Task<std::optional<CallbackRelay::HandOver>> CallbackRelay::tryHandOver(c
     QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] { answered += socket.readAll(); });
     socket.write(line + '\n');
     std::stop_source waiting;
-    closeWhenIdle(&socket, clock,
-                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()),
-                  waiting.get_token());
+    closeAfter(&socket, clock, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()),
+               waiting.get_token());
     while (socket.state() != QLocalSocket::UnconnectedState && !answered.contains('\n'))
         co_await qCoro(&socket, &QLocalSocket::stateChanged);
     waiting.request_stop();
@@ -346,11 +345,11 @@ void CallbackRelay::serve(int descriptor)
     // The idle wait ends with the connection.
     auto idle = std::make_shared<std::stop_source>();
     connect(socket, &QObject::destroyed, socket, [idle] { idle->request_stop(); });
-    closeWhenIdle(socket, m_clock, idleLimit, idle->get_token());
+    closeAfter(socket, m_clock, idleLimit, idle->get_token());
 }
 
-QCoro::Task<> CallbackRelay::closeWhenIdle(QPointer<QLocalSocket> socket, Clock &clock,
-                                           std::chrono::milliseconds limit, std::stop_token stop)
+QCoro::Task<> CallbackRelay::closeAfter(QPointer<QLocalSocket> socket, Clock &clock,
+                                        std::chrono::milliseconds limit, std::stop_token stop)
 {
     try {
         auto waiting = clock.sleep(limit, stop);

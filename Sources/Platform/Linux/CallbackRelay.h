@@ -81,8 +81,8 @@ private:
     static QCoro::Task<std::optional<HandOver>> tryHandOver(const QString &socketPath, const QByteArray &line,
                                                             Clock &clock, Clock::TimePoint deadline);
     static QCoro::Task<> resumeAccepting(QPointer<CallbackRelay> relay, Clock &clock, std::stop_token stop);
-    static QCoro::Task<> closeWhenIdle(QPointer<QLocalSocket> socket, Clock &clock,
-                                       std::chrono::milliseconds limit, std::stop_token stop);
+    static QCoro::Task<> closeAfter(QPointer<QLocalSocket> socket, Clock &clock,
+                                    std::chrono::milliseconds limit, std::stop_token stop);
 
     QString m_path;
     QString m_error;
