@@ -35,8 +35,9 @@ public:
     static constexpr int connectionLimit = 8;
     // After the process ran out of descriptors, accepting resumes this much later.
     static constexpr std::chrono::seconds acceptPause{1};
-    // A second start tries to hand over this long, while the instance starts up or is busy,
-    static constexpr std::chrono::seconds handOverBound{5};
+    // A second start tries to hand over this long, while the instance starts up or is busy: longer
+    // than idleLimit, so that places held by connections that say nothing come free within it,
+    static constexpr std::chrono::seconds handOverBound{8};
     // pausing this long between tries.
     static constexpr std::chrono::milliseconds retryPause{50};
     // The longest line taken; a longer one is refused, never cut.

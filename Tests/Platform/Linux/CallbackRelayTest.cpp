@@ -217,8 +217,10 @@ TEST_F(CallbackRelayTest, aHandOverWhileAllPlacesAreTakenWaitsForAFreePlace)
     }
     EXPECT_FALSE(handing->finished);
     EXPECT_TRUE(received.isEmpty());
-    silent.clear();
-    ASSERT_TRUE(retryUntil([&] { return handing->finished; }, 4));
+    // The silent ones are closed once idle, well within the hand-over's bound.
+    static_assert(CallbackRelay::idleLimit < CallbackRelay::handOverBound);
+    ASSERT_TRUE(retryUntil([&] { return handing->finished; },
+                           int(CallbackRelay::idleLimit / CallbackRelay::retryPause)));
     EXPECT_EQ(handing->value, CallbackRelay::HandOver::taken);
     EXPECT_EQ(received.size(), 1);
 }
