@@ -27,6 +27,23 @@ JobHandle<Job> makeJob(const QString &service, const QString &key)
     return job;
 }
 
+QString describeFailure(const QKeychain::Job &job)
+{
+    const auto kind = [&job] {
+        switch (job.error()) {
+        case QKeychain::AccessDeniedByUser:
+            return QStringLiteral("access refused by the user");
+        case QKeychain::AccessDenied:
+            return QStringLiteral("access denied, the keyring may be locked");
+        case QKeychain::NoBackendAvailable:
+            return QStringLiteral("no Secret Service");
+        default:
+            return QStringLiteral("failed (QtKeychain error %1)").arg(int(job.error()));
+        }
+    }();
+    return job.errorString().isEmpty() ? kind : kind + QStringLiteral(": ") + job.errorString();
+}
+
 } // namespace
 
 QCoro::Task<> KeychainSecretStore::run(QKeychain::Job *job)
@@ -46,20 +63,27 @@ void KeychainSecretStore::keepInMemoryFromNowOn()
         << "The Secret Service cannot be reached: the sign-in lasts until the application quits";
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString service, QString key)
+QCoro::Task<SecretRead> KeychainSecretStore::read(QString service, QString key)
 {
-    if (!m_memoryOnly) {
-        const auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-        auto running = run(job.get());
-        co_await running;
-        if (job->error() == QKeychain::NoError)
-            co_return std::optional<QString>(job->textData());
-        if (job->error() == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        keepInMemoryFromNowOn();
+    if (m_memoryOnly) {
+        const auto found = m_memory.constFind({service, key});
+        if (found != m_memory.cend())
+            co_return SecretRead::found(*found);
+        co_return SecretRead::failed(QStringLiteral("the Secret Service could not be reached earlier"));
     }
-    const auto found = m_memory.constFind({service, key});
-    co_return found == m_memory.cend() ? std::nullopt : std::optional<QString>(*found);
+    const auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
+    auto running = run(job.get());
+    co_await running;
+    switch (job->error()) {
+    case QKeychain::NoError:
+        co_return SecretRead::found(job->textData());
+    case QKeychain::EntryNotFound:
+        co_return SecretRead::nothingStored();
+    default:
+        // Only the service's own "not found" tells that nothing is stored; anything else says
+        // nothing about what the keyring holds.
+        co_return SecretRead::failed(describeFailure(*job));
+    }
 }
 
 QCoro::Task<> KeychainSecretStore::write(QString service, QString key, QString secret)

@@ -10,13 +10,14 @@ class Job;
 
 namespace korvane::platform {
 
-// Secrets in the Secret Service through QtKeychain. When the Secret Service cannot be reached (no
-// session bus, no keyring, access refused), every secret lives in memory from then on and one warning
-// says so; nothing is ever written in the clear.
+// Secrets in the Secret Service through QtKeychain. A read tells "nothing stored" only when the
+// service says so; any other error is a failed read, with QtKeychain's reason. When a secret cannot be
+// written (no session bus, no keyring, access refused), every secret lives in memory from then on and
+// one warning says so; nothing is ever written in the clear.
 class KeychainSecretStore : public SecretStore
 {
 public:
-    QCoro::Task<std::optional<QString>> read(QString service, QString key) override;
+    QCoro::Task<SecretRead> read(QString service, QString key) override;
     QCoro::Task<> write(QString service, QString key, QString secret) override;
     QCoro::Task<> remove(QString service, QString key) override;
 
