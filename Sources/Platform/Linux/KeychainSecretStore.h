@@ -2,6 +2,7 @@
 
 #include "Platform/SecretStore.h"
 
+#include <QDBusConnection>
 #include <QHash>
 
 namespace QKeychain {
@@ -17,14 +18,19 @@ namespace korvane::platform {
 class KeychainSecretStore : public SecretStore
 {
 public:
+    // The session bus that QtKeychain talks to, asked directly when it finds nothing.
+    explicit KeychainSecretStore(QDBusConnection bus);
+
     QCoro::Task<SecretRead> read(QString service, QString key) override;
     QCoro::Task<> write(QString service, QString key, QString secret) override;
     QCoro::Task<> remove(QString service, QString key) override;
 
 private:
     static QCoro::Task<> run(QKeychain::Job *job);
+    QCoro::Task<SecretRead> confirmNothingStored(QString service, QString key) const;
     void keepInMemoryFromNowOn();
 
+    QDBusConnection m_bus;
     bool m_memoryOnly = false;
     QHash<std::pair<QString, QString>, QString> m_memory;
 };
