@@ -2,6 +2,7 @@
 
 #include "KorvaneBar/OrbelImage.h"
 #include "KorvaneBar/Panel/Panel.h"
+#include "KorvaneBar/PanelLanguage.h"
 #include "KorvaneBar/PanelPlacement.h"
 #include "KorvaneBar/WindowPlatform.h"
 #include "Platform/ApplicationInfo.h"
@@ -9,6 +10,7 @@
 #include "Platform/ReopenRequests.h"
 #include "Platform/TrayHost.h"
 #include "Platform/TrayIcon.h"
+#include "Platform/UrlOpener.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -29,6 +31,11 @@ KorvaneBarApp::KorvaneBarApp(const platform::Ports &ports, const QProcessEnviron
     connect(ports.trayHost, &platform::TrayHost::ready, this, &KorvaneBarApp::makeTrayIcon);
     if (ports.reopen)
         connect(ports.reopen, &platform::ReopenRequests::reopened, this, &KorvaneBarApp::showPanel);
+    // The panel is a popup that holds the keyboard and the mouse: whatever goes to the browser (a
+    // link, the sign-in page) would otherwise lose its first click to closing the panel, and its
+    // typing to the panel.
+    if (ports.urls)
+        connect(ports.urls, &platform::UrlOpener::handingOver, this, &KorvaneBarApp::closePanel);
     ports.trayHost->watch();
 }
 
@@ -62,8 +69,7 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
         m_panel->close();
         return;
     }
-    const QStringList languages = m_ports.application->preferredLanguages();
-    const Copy copy(languages.isEmpty() ? QStringLiteral("en") : languages.constFirst());
+    const Copy copy(panelLanguage(*m_ports.application));
     m_panel = std::make_unique<Panel>(panelEnvironment(), copy);
     m_panel->installEventFilter(this);
     if (m_panelWindow == PanelWindow::ordinaryWindow) {
@@ -74,6 +80,12 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
     placePanel();
     m_panel->show();
     m_panel->activateWindow();
+}
+
+void KorvaneBarApp::closePanel()
+{
+    if (m_panel && m_panel->isVisible())
+        m_panel->close();
 }
 
 void KorvaneBarApp::showPanel()

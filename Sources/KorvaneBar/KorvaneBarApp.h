@@ -45,6 +45,7 @@ public:
     void togglePanel(const QRect &anchor);
     // Opens the panel where a click that tells no geometry would, or brings forward the open one.
     void showPanel();
+    void closePanel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

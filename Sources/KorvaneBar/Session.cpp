@@ -1,6 +1,8 @@
 #include "KorvaneBar/Session.h"
 
+#include "KorvaneBar/PanelLanguage.h"
 #include "KorvaneConfig.h"
+#include "KorvaneCore/Copy.h"
 #include "Platform/IdentityClient.h"
 
 #include <QCollator>
@@ -13,6 +15,15 @@ namespace {
 
 constexpr int membershipPageSize = 100;
 
+// The panel's language, not the process locale: a C or POSIX session would order by code point and
+// put "Ä" after "z".
+QCollator collatorFor(const QString &language)
+{
+    QCollator collator(QLocale(Copy(language).german() ? QLocale::German : QLocale::English));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 } // namespace
 
 const QString Session::keychainService = QString(config::bundleId) + QStringLiteral(".session");
@@ -22,8 +33,9 @@ QString Session::builtInPublishableKey()
     return QString(config::builtInPublishableKey);
 }
 
-Session::Session(platform::IdentityClient &identity)
+Session::Session(platform::IdentityClient &identity, const platform::ApplicationInfo &application)
     : m_identity(&identity)
+    , m_application(&application)
 {}
 
 void Session::configure(const QProcessEnvironment &environment, const QString &bundleId) const
@@ -54,6 +66,7 @@ QCoro::Task<QList<OrganizationChoice>> Session::organizations() const
 {
     if (!m_identity->hasUser())
         co_return QList<OrganizationChoice>();
+    const QString language = panelLanguage(*m_application);
 
     auto asking = m_identity->organizationMemberships(1, membershipPageSize);
     const QList<platform::IdentityClient::Organization> memberships = co_await asking;
@@ -63,8 +76,7 @@ QCoro::Task<QList<OrganizationChoice>> Session::organizations() const
     for (const auto &membership : memberships)
         choices.append(OrganizationChoice{membership.id, membership.name});
 
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = collatorFor(language);
     std::stable_sort(choices.begin(), choices.end(),
                      [&collator](const OrganizationChoice &a, const OrganizationChoice &b) {
                          return collator.compare(a.name, b.name) < 0;

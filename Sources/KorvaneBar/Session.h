@@ -11,13 +11,14 @@
 class QProcessEnvironment;
 
 namespace korvane::platform {
+class ApplicationInfo;
 class IdentityClient;
-}
+} // namespace korvane::platform
 
 namespace korvane::bar {
 
 // The application's view of the identity client. It keeps nothing: every answer is read from the
-// client when asked. Used on the main thread; the client outlives it.
+// client when asked. Used on the main thread; the client and the application's facts outlive it.
 class Session
 {
 public:
@@ -25,7 +26,7 @@ public:
     // A build setting: "pk_live_" and 27 base64 characters.
     static QString builtInPublishableKey();
 
-    explicit Session(platform::IdentityClient &identity);
+    Session(platform::IdentityClient &identity, const platform::ApplicationInfo &application);
 
     // Once per process. KORVANE_CLERK_KEY, when set (even to nothing), replaces the built-in key.
     void configure(const QProcessEnvironment &environment, const QString &bundleId) const;
@@ -33,9 +34,9 @@ public:
     std::optional<QString> organizationId() const;
     std::optional<QString> organizationName() const;
 
-    // The first page of 100 memberships, sorted by name for the current locale, ignoring case;
-    // names that compare the same keep the service's order. Empty, without asking, when nobody is
-    // signed in. Throws the client's error.
+    // The first page of 100 memberships, sorted by name as the panel's language (English or German)
+    // orders them, whatever the process locale, ignoring case; names that compare the same keep the
+    // service's order. Empty, without asking, when nobody is signed in. Throws the client's error.
     QCoro::Task<QList<OrganizationChoice>> organizations() const;
     // Does nothing without a session. Throws the client's error.
     QCoro::Task<> activate(QString organizationId) const;
@@ -46,6 +47,7 @@ private:
     // The coroutines above read it only before their first wait, so a Session may go away while
     // one of them is still under way.
     platform::IdentityClient *m_identity;
+    const platform::ApplicationInfo *m_application;
 };
 
 } // namespace korvane::bar

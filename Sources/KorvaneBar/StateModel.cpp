@@ -71,7 +71,7 @@ StateModel::StateModel(const platform::Ports &ports, const QProcessEnvironment &
             [identity = ports.identity, model = QPointer<StateModel>(this)] {
                 return sessionToken(identity, model && model->m_unauthorizedInARow > 0);
             })
-    , m_session(*ports.identity)
+    , m_session(*ports.identity, *ports.application)
     , m_pushOn(ports.settings->boolean(settingsKeys::pushOn).value_or(false))
     , m_orbel(orbelFor(m_phase, m_state))
     , m_deviceId(ports.settings->text(settingsKeys::deviceId))

@@ -170,18 +170,18 @@ QCoro::Task<> StateModel::signingIn()
     const QPointer<StateModel> self(this);
     m_ports.application->bringToFront();
     bool signedIn = false;
-    bool replaced = false;
+    bool superseded = false;
     try {
         auto signing = m_session.signIn();
         co_await signing;
         signedIn = true;
-    } catch (const platform::SignInReplaced &) {
-        // The newer sign-in that took its place tells how signing in went.
-        replaced = true;
+    } catch (const platform::SignInSuperseded &) {
+        // Another sign-in tells how signing in went.
+        superseded = true;
     } catch (...) {
         // Cancelled or failed: told through the phase below.
     }
-    if (!self || replaced)
+    if (!self || superseded)
         co_return;
     if (!signedIn) {
         setPhase(Phase::signedOut(SignedOutReason::failed));

@@ -59,8 +59,10 @@ public:
     virtual QCoro::Task<QList<Organization>> organizationMemberships(int page, int pageSize) = 0;
     // Throws IdentityError.
     virtual QCoro::Task<> setActiveOrganization(QString sessionId, QString organizationId) = 0;
-    // Returns once a session exists. Throws IdentityError, cancellation included; SignInReplaced
-    // when a newer sign-in took its place.
+    // Returns once a session exists. Several may be under way at once, each with its own page: the
+    // first return that matches one of them signs in. Throws SignInSuperseded when another one
+    // signed in, or when this one failed while another one is still under way; IdentityError,
+    // cancellation included, when the last one under way fails.
     virtual QCoro::Task<> signInWithHostedPage() = 0;
     // None when nobody is signed in. Two calls may run at once. Throws IdentityError.
     virtual QCoro::Task<std::optional<QString>> sessionToken(TokenOptions options) = 0;

@@ -11,8 +11,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A hosted sign-in that a newer one took the place of: it ended, yet nothing failed.
-class SignInReplaced : public IdentityError
+// A hosted sign-in that ended without failing: another one signed in, or it failed while another one
+// is still under way, which will tell how signing in went.
+class SignInSuperseded : public IdentityError
 {
 public:
     using IdentityError::IdentityError;

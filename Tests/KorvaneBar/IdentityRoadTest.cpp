@@ -1,7 +1,8 @@
 // The application over the real identity client, against fakes of the identity service and of the
 // monitoring service, with a secret store that answers later, as a keyring over D-Bus does: signing
 // in through the hosted page, restarts whatever the keyring or the identity service did meanwhile,
-// sign-out, two sign-in clicks, and the requests that refreshes and refusals cost.
+// sign-out, two sign-in clicks, tokens that cannot be sent, and the requests that refreshes and
+// refusals cost.
 
 #include "KorvaneBar/ModelRig.h"
 #include "Platform/Identity/ClientTokenStore.h"
@@ -9,6 +10,9 @@
 #include "Support/FakeIdentityService.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/StandInBrowser.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -158,14 +162,22 @@ TEST(IdentityRoadTest, aRestartEndsInAPhaseWithAWayForward)
         const char *name;
         bool tokenKept;
         Answers answers;
+        std::optional<QString> readFailure;
         bool sessionEnded;
         Phase phase;
     } cases[] = {
-        {"the keyring kept the token", true, Answers::later, false, Phase::live()},
-        {"no keyring kept the token", false, Answers::later, false, Phase::signedOut(Reason::none)},
-        {"the keyring never answers", true, Answers::held, false, Phase::signedOut(Reason::none)},
-        {"the keyring fails", true, Answers::failing, false, Phase::signedOut(Reason::none)},
-        {"the service ended the session", true, Answers::later, true, Phase::signedOut(Reason::sessionEnded)},
+        {"the keyring kept the token", true, Answers::later, {}, false, Phase::live()},
+        {"no keyring kept the token", false, Answers::later, {}, false, Phase::signedOut(Reason::none)},
+        {"the keyring never answers", true, Answers::held, {}, false, Phase::signedOut(Reason::none)},
+        {"the keyring breaks off", true, Answers::failing, {}, false, Phase::signedOut(Reason::none)},
+        {"the keyring is locked", true, Answers::later, QStringLiteral("access denied"), false,
+         Phase::signedOut(Reason::none)},
+        {"the service ended the session",
+         true,
+         Answers::later,
+         {},
+         true,
+         Phase::signedOut(Reason::sessionEnded)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +190,7 @@ TEST(IdentityRoadTest, aRestartEndsInAPhaseWithAWayForward)
         if (c.sessionEnded)
             road.identityService.endSession(road.identityService.activeSessionIds().constFirst());
         road.secrets.setAnswers(c.answers);
+        road.secrets.readFailure = c.readFailure;
         road.phases.clear();
 
         road.start();
@@ -191,7 +204,16 @@ TEST(IdentityRoadTest, aRestartEndsInAPhaseWithAWayForward)
         EXPECT_EQ(road.model->organizationName(),
                   c.phase == Phase::live() ? std::optional(QStringLiteral("Shop")) : std::nullopt);
         EXPECT_FALSE(road.phases.contains(Phase::noOrganization()));
-        if (c.phase != Phase::live()) {
+        // A keyring that could not tell kept the sign-in for a start that finds it working again.
+        const bool keptForLater = c.tokenKept && !c.sessionEnded && c.phase != Phase::live();
+        road.secrets.setAnswers(Answers::later);
+        road.secrets.readFailure.reset();
+        if (keptForLater) {
+            const qsizetype pages = road.browser.opened.size();
+            road.start();
+            EXPECT_TRUE(road.reached(Phase::live()));
+            EXPECT_EQ(road.browser.opened.size(), pages);
+        } else if (c.phase != Phase::live()) {
             EXPECT_TRUE(road.signIn());
         }
     }
@@ -223,24 +245,70 @@ TEST(IdentityRoadTest, signOutWithoutAnOrganizationSignsOut)
     }
 }
 
-// A second click on Sign in replaces the sign-in under way; nothing failed, so nothing says so.
-TEST(IdentityRoadTest, aSecondSignInClickIsNoFailure)
+// Two clicks on Sign in open two pages, and finishing either one signs in; nothing failed, so nothing
+// says so, not even when the other page's time runs out.
+TEST(IdentityRoadTest, twoSignInClicksAndEitherPageSignsIn)
+{
+    for (const int finished : {0, 1}) {
+        SCOPED_TRACE(finished == 0 ? "the first page" : "the second page");
+        IdentityRoad road;
+        road.start();
+        ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
+        road.model->signIn();
+        ASSERT_TRUE(waitUntil([&] { return road.browser.opened.size() == 1; }));
+        road.model->signIn();
+        ASSERT_TRUE(waitUntil([&] { return road.browser.opened.size() == 2; }));
+
+        road.identity->handleCallback(road.browser.signIn(road.browser.opened[finished], ada));
+        ASSERT_TRUE(road.reached(Phase::live()));
+        road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(road.model->phase(), Phase::live());
+        EXPECT_FALSE(road.phases.contains(Phase::signedOut(Reason::failed)));
+        EXPECT_EQ(road.identityService.activeSessionIds().size(), 1);
+    }
+}
+
+// "Signing in didn't work" only once the last sign-in under way has run out.
+TEST(IdentityRoadTest, onlyTheLastSignInToRunOutSaysSigningInFailed)
 {
     IdentityRoad road;
     road.start();
     ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
     road.model->signIn();
     ASSERT_TRUE(waitUntil([&] { return road.browser.opened.size() == 1; }));
-    const QUrl firstPage = road.browser.opened.last();
+    road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout / 2);
     road.model->signIn();
     ASSERT_TRUE(waitUntil([&] { return road.browser.opened.size() == 2; }));
 
-    // The first page's return no longer counts; the second one's does.
-    road.identity->handleCallback(road.browser.signIn(firstPage, ada));
-    road.identity->handleCallback(road.browser.signIn(road.browser.opened.last(), ada));
-    ASSERT_TRUE(road.reached(Phase::live()));
-    EXPECT_FALSE(road.phases.contains(Phase::signedOut(Reason::failed)));
-    EXPECT_EQ(road.identityService.activeSessionIds().size(), 1);
+    road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(road.model->phase(), Phase::signedOut(Reason::none));
+    road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout / 2);
+    EXPECT_TRUE(road.reached(Phase::signedOut(Reason::failed)));
+}
+
+// A session token that would break its header line never reaches the API: the refresh fails as with
+// any failed token, and no request carries what the token tried to add.
+TEST(IdentityRoadTest, aSessionTokenThatCannotBeSentNeverReachesTheApi)
+{
+    IdentityRoad road;
+    road.identityService.setTokenLifetime(10s);
+    ASSERT_TRUE(road.startSignedIn());
+    ASSERT_TRUE(waitUntil([&] { return road.pausing(); }));
+    const QString jwt = QStringLiteral("abc\r\nX-Injected: yes");
+    road.identityService.http().answer(
+        "POST", FakeIdentityService::tokensPath(*road.identity->sessionId()),
+        {200, QJsonDocument(QJsonObject{{QStringLiteral("object"), QStringLiteral("token")},
+                                        {QStringLiteral("jwt"), jwt}})
+                  .toJson(QJsonDocument::Compact)});
+
+    road.platform.clock.advance(StateModel::pollInterval);
+    EXPECT_TRUE(road.reached(Phase::unreachable()));
+    for (const FakeService::Request &request : road.api.requests()) {
+        EXPECT_FALSE(request.headers.contains("x-injected"));
+        EXPECT_TRUE(request.headers.value("authorization").startsWith("Bearer ey"));
+    }
 }
 
 // What the identity service and the API see of a refresh, and of a service that keeps answering 401

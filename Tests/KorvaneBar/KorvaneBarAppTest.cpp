@@ -2,19 +2,23 @@
 
 #include "KorvaneBar/ModelRig.h"
 #include "KorvaneBar/OrbelImage.h"
+#include "KorvaneBar/Panel/LinkButton.h"
 #include "KorvaneBar/Panel/Style.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace korvane;
 using namespace korvane::bar;
 using namespace korvane::testing;
+using Reason = StateModel::SignedOutReason;
 
 namespace {
 
@@ -192,6 +196,47 @@ TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
         EXPECT_EQ(korvane.panel()->findChild<QLabel *>(QStringLiteral("title"))->text().toStdString(), title);
         korvane.togglePanel({0, 0, 22, 22});
         ASSERT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; }));
+    }
+}
+
+// The panel is a popup that holds the keyboard and the mouse: whatever it hands to the browser finds
+// it closed, so the page gets the first click and the typing.
+TEST_F(AppTest, thePanelClosesBeforeAPageOpens)
+{
+    const struct
+    {
+        const char *name;
+        bool signedIn;
+        std::function<void(Panel &)> act;
+    } cases[] = {
+        {"the sign-in button", false,
+         [](Panel &panel) { panel.findChild<QPushButton *>(QStringLiteral("signIn"))->click(); }},
+        {"Return on the sign-in view", false, [](Panel &panel) { QTest::keyClick(&panel, Qt::Key_Return); }},
+        {"the web application's link", true,
+         [](Panel &panel) { panel.findChild<LinkButton *>(QStringLiteral("link"))->click(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform desktop;
+        desktop.identity.browser = &desktop.urls;
+        if (c.signedIn)
+            desktop.identity.signInAs(QStringLiteral("sess_1"));
+        KorvaneBarApp korvane(desktop.ports(), QProcessEnvironment());
+        const Phase shown = c.signedIn ? Phase::noOrganization() : Phase::signedOut(Reason::none);
+        ASSERT_TRUE(waitUntil([&] { return korvane.model().phase() == shown; }));
+        std::optional<bool> openWhenThePageOpened;
+        desktop.urls.whenOpening = [&](const QUrl &) {
+            openWhenThePageOpened = korvane.panel() && korvane.panel()->isVisible();
+        };
+
+        korvane.togglePanel({0, 0, 22, 22});
+        ASSERT_NE(korvane.panel(), nullptr);
+        korvane.panel()->activateWindow();
+        c.act(*korvane.panel());
+
+        ASSERT_TRUE(waitUntil([&] { return desktop.urls.opened.size() == 1; }));
+        EXPECT_EQ(openWhenThePageOpened, false);
+        EXPECT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; }));
     }
 }
 

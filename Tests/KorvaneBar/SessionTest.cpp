@@ -1,6 +1,7 @@
 #include "KorvaneBar/Session.h"
 
 #include "Support/Await.h"
+#include "Support/FakeApplicationInfo.h"
 #include "Support/FakeIdentityClient.h"
 
 #include <QLocale>
@@ -36,7 +37,8 @@ class SessionTest : public ::testing::Test
 {
 protected:
     FakeIdentityClient identity;
-    Session session{identity};
+    FakeApplicationInfo application;
+    Session session{identity, application};
 };
 
 } // namespace
@@ -90,6 +92,34 @@ TEST_F(SessionTest, sortsByNameIgnoringCaseAndKeepsTheServicesOrderForEqualNames
             const auto listing = finish(session.organizations());
             ASSERT_TRUE(listing.succeeded());
             EXPECT_EQ(namesOf(*listing.value), testCase.expected);
+        }
+    }
+    QLocale::setDefault(previous);
+}
+
+// The order is the panel's language's, English or German, whatever the process locale: in a C session
+// Qt would compare code points, and a Swedish one ranks "Ä" after "z".
+TEST_F(SessionTest, sortsAccentedNamesWithTheirBaseLetterInThePanelsLanguage)
+{
+    identity.signInAs(QStringLiteral("sess_1"));
+    identity.memberships = named({"zeta", "\u00c4rzte Nord", "alpha", "\u00f6ko", "Oslo", "\u00e4rzte Nord"});
+    const QStringList expected = {QStringLiteral("alpha"),
+                                  QStringLiteral("\u00c4rzte Nord"),
+                                  QStringLiteral("\u00e4rzte Nord"),
+                                  QStringLiteral("\u00f6ko"),
+                                  QStringLiteral("Oslo"),
+                                  QStringLiteral("zeta")};
+    const QLocale previous;
+    for (const char *processLocale : {"C", "sv_SE", "de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(processLocale)));
+        for (const QStringList &languages :
+             {QStringList{QStringLiteral("en-US")}, QStringList{QStringLiteral("de-DE")},
+              QStringList{QStringLiteral("sv-SE")}, QStringList{}}) {
+            SCOPED_TRACE(std::string(processLocale) + " / " + languages.join(u',').toStdString());
+            application.languages = languages;
+            const auto listing = finish(session.organizations());
+            ASSERT_TRUE(listing.succeeded());
+            EXPECT_EQ(namesOf(*listing.value), expected);
         }
     }
     QLocale::setDefault(previous);

@@ -1,5 +1,7 @@
 #include "Support/FakeIdentityClient.h"
 
+#include "Platform/UrlOpener.h"
+
 #include <QCoroSignal>
 
 namespace korvane::testing {
@@ -85,6 +87,8 @@ QCoro::Task<> FakeIdentityClient::signInWithHostedPage()
 {
     auto arriving = arrive(Call::signIn);
     co_await arriving;
+    if (browser)
+        browser->open(signInPage);
     if (!signInOutcome)
         throw platform::IdentityError("sign-in cancelled");
     signInAs(signInOutcome->sessionId, signInOutcome->active);

@@ -4,6 +4,11 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
+
+namespace korvane::platform {
+class UrlOpener;
+}
 
 namespace korvane::testing {
 
@@ -39,6 +44,9 @@ public:
     // Whether a successful activation really makes the organization active.
     bool activationTakesEffect = true;
     std::optional<SignedIn> signInOutcome; // none: the sign-in fails
+    // Where a sign-in opens its hosted page, as the real client does; none: it opens nothing.
+    platform::UrlOpener *browser = nullptr;
+    static inline const QUrl signInPage{QStringLiteral("https://accounts.example.com/sign-in")};
     std::optional<QString> token = QStringLiteral("token-1");
     bool tokenFails = false;
     bool signOutFails = false;

@@ -3,6 +3,8 @@
 #include "Support/Await.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -15,9 +17,12 @@ QCoro::Task<> FakeSecretStore::gate()
         co_return;
     case Answers::later: {
         ++m_waiting;
-        auto turning = qCoro(this, &FakeSecretStore::turned);
-        QMetaObject::invokeMethod(this, &FakeSecretStore::turned, Qt::QueuedConnection);
-        co_await turning;
+        // A timer of its own: QCoro 0.8 resumes a signal's awaiter through a queued call, so a signal
+        // that several calls wait on, sent again before that call has run, resumes a freed awaiter.
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
         --m_waiting;
         co_return;
     }
@@ -33,11 +38,14 @@ QCoro::Task<> FakeSecretStore::gate()
     }
 }
 
-QCoro::Task<std::optional<QString>> FakeSecretStore::read(QString service, QString key)
+QCoro::Task<platform::SecretRead> FakeSecretStore::read(QString service, QString key)
 {
     auto passing = gate();
     co_await passing;
-    co_return secret(service, key);
+    if (readFailure)
+        co_return platform::SecretRead::failed(*readFailure);
+    const std::optional<QString> stored = secret(service, key);
+    co_return stored ? platform::SecretRead::found(*stored) : platform::SecretRead::nothingStored();
 }
 
 QCoro::Task<> FakeSecretStore::write(QString service, QString key, QString secret)
@@ -62,8 +70,10 @@ std::optional<QString> FakeSecretStore::secret(const QString &service, const QSt
 
 void FakeSecretStore::setAnswers(Answers answers)
 {
+    const bool leavesHeld = m_answers == Answers::held && answers != Answers::held;
     m_answers = answers;
-    if (answers != Answers::held)
+    // Once only: a second release before the held calls have resumed would resume freed awaiters.
+    if (leavesHeld)
         Q_EMIT released();
 }
 

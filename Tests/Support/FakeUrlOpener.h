@@ -4,14 +4,24 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace korvane::testing {
 
 class FakeUrlOpener final : public platform::UrlOpener
 {
 public:
     QList<QUrl> opened;
+    // Runs as a page opens, after every receiver of handingOver().
+    std::function<void(const QUrl &)> whenOpening;
 
-    void open(const QUrl &url) override { opened.append(url); }
+protected:
+    void openInBrowser(const QUrl &url) override
+    {
+        if (whenOpening)
+            whenOpening(url);
+        opened.append(url);
+    }
 };
 
 } // namespace korvane::testing

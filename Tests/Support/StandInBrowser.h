@@ -13,12 +13,13 @@ namespace korvane::testing {
 class StandInBrowser : public platform::UrlOpener
 {
 public:
-    void open(const QUrl &url) override { opened.append(url); }
-
     // The callback URL the page redirects to; empty when the page offers no such user.
     QUrl signIn(const QUrl &page, const QString &userId);
 
     QList<QUrl> opened;
+
+protected:
+    void openInBrowser(const QUrl &url) override { opened.append(url); }
 
 private:
     QNetworkAccessManager m_network;

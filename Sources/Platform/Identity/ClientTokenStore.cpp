@@ -1,14 +1,26 @@
 #include "Platform/Identity/ClientTokenStore.h"
 
 #include "Platform/Clock.h"
+#include "Platform/Identity/SendableToken.h"
 #include "Platform/SecretStore.h"
 
 #include <QCoroSignal>
+#include <QLoggingCategory>
 
 namespace korvane::platform {
 namespace {
 
+Q_LOGGING_CATEGORY(tokenLog, "korvane.identity")
+
 const QString secretKey = QStringLiteral("client");
+
+void warnSignedOutForThisRun(const QString &why)
+{
+    qCWarning(tokenLog).noquote() << QStringLiteral("The keyring could not be read (%1): signed out "
+                                                    "for this run; the sign-in it keeps stays for the "
+                                                    "next start")
+                                         .arg(why);
+}
 
 } // namespace
 
@@ -30,12 +42,10 @@ ClientTokenStore::~ClientTokenStore()
 QCoro::Task<> ClientTokenStore::read()
 {
     const QPointer<ClientTokenStore> self(this);
-    std::optional<QString> token;
-    bool answered = false;
+    SecretRead answer = SecretRead::failed(QStringLiteral("the keyring broke off the read"));
     try {
         auto reading = m_secrets->read(m_service, secretKey);
-        token = co_await reading;
-        answered = true;
+        answer = co_await reading;
     } catch (...) {
         // A store that breaks its word tells nothing about a stored token.
     }
@@ -43,8 +53,13 @@ QCoro::Task<> ClientTokenStore::read()
         co_return;
     m_reading.request_stop();
     // An answer after the wait was given up comes too late for this run.
-    if (!m_loaded)
-        finishLoading(std::move(token), answered);
+    if (m_loaded)
+        co_return;
+    if (answer.outcome == SecretRead::Outcome::found && !isSendableToken(answer.secret))
+        answer = SecretRead::failed(QStringLiteral("it holds a client token that cannot be sent"));
+    if (answer.outcome == SecretRead::Outcome::failed)
+        warnSignedOutForThisRun(answer.reason);
+    finishLoading(answer);
 }
 
 QCoro::Task<> ClientTokenStore::giveUpReading(QPointer<ClientTokenStore> store, Clock *clock,
@@ -52,14 +67,20 @@ QCoro::Task<> ClientTokenStore::giveUpReading(QPointer<ClientTokenStore> store, 
 {
     auto sleeping = clock->sleep(readBound, stop);
     const bool elapsed = co_await sleeping;
-    if (elapsed && store && !store->m_loaded)
-        store->finishLoading(std::nullopt, false);
+    if (!elapsed || !store || store->m_loaded)
+        co_return;
+    const QString why = QStringLiteral("no answer within %1 seconds").arg(readBound.count());
+    warnSignedOutForThisRun(why);
+    store->finishLoading(SecretRead::failed(why));
 }
 
-void ClientTokenStore::finishLoading(std::optional<QString> token, bool wasRead)
+void ClientTokenStore::finishLoading(const SecretRead &answer)
 {
-    m_token = std::move(token);
-    m_wasRead = wasRead;
+    if (answer.outcome == SecretRead::Outcome::found)
+        m_token = answer.secret;
+    m_wasRead = answer.outcome != SecretRead::Outcome::failed;
+    // What an unread store holds is left alone until a sign-in of this run has a token of its own.
+    m_mayWrite = m_wasRead;
     m_loaded = true;
     Q_EMIT loaded();
 }
@@ -95,10 +116,19 @@ void ClientTokenStore::clear()
     persist();
 }
 
+void ClientTokenStore::takeOverStore()
+{
+    if (m_mayWrite)
+        return;
+    m_mayWrite = true;
+    if (m_unwritten && !m_writing)
+        writeBehind();
+}
+
 void ClientTokenStore::persist()
 {
     m_unwritten = true;
-    if (!m_writing)
+    if (m_mayWrite && !m_writing)
         writeBehind();
 }
 

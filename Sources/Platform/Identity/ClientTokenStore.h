@@ -13,12 +13,15 @@ namespace korvane::platform {
 
 class Clock;
 class SecretStore;
+struct SecretRead;
 
 // The client token that the identity service knows this installation by: in memory for requests, in
 // the secret store across starts. The stored token is read once, at construction; whoever needs it
-// first waits for that read, though not for ever: a keyring that does not answer in time counts as
-// holding nothing for this run. Changes are kept in memory at once and written to the store behind,
-// in order, so that no request waits for a slow or broken keyring.
+// first waits for that read, though not for ever. A store that fails, does not answer in time or
+// holds a token that cannot be sent counts as holding nothing for this run, says why in a warning,
+// and is not written to before a sign-in of this run takes it over: what it keeps is for a later
+// start. Changes are kept in memory at once and written to the store behind, in order, so that no
+// request waits for a slow or broken keyring.
 class ClientTokenStore : public QObject
 {
     Q_OBJECT
@@ -31,8 +34,8 @@ public:
     ~ClientTokenStore() override;
 
     bool isLoaded() const { return m_loaded; }
-    // Whether the first read told what the store holds: false while it runs, after it failed and
-    // after it was given up.
+    // Whether the first read told what the store holds: false while it runs, after it failed, after
+    // it was given up and when the token it found cannot be sent.
     bool wasRead() const { return m_wasRead; }
     bool hasToken() const { return m_token.has_value(); }
     // Returns once the first read has ended or been given up.
@@ -46,6 +49,9 @@ public:
     // between the request and its answer.
     void replace(std::optional<QString> token, quint64 generation);
     void clear();
+    // The token in memory belongs to a sign-in of this run: it goes to the store from now on, even
+    // when the first read could not tell what the store held.
+    void takeOverStore();
 
 Q_SIGNALS:
     void loaded();
@@ -53,7 +59,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> read();
     static QCoro::Task<> giveUpReading(QPointer<ClientTokenStore> store, Clock *clock, std::stop_token stop);
-    void finishLoading(std::optional<QString> token, bool wasRead);
+    void finishLoading(const SecretRead &answer);
     void persist();
     QCoro::Task<> writeBehind();
 
@@ -62,6 +68,7 @@ private:
     std::optional<QString> m_token;
     bool m_loaded = false;
     bool m_wasRead = false;
+    bool m_mayWrite = false;
     std::stop_source m_reading;
     quint64 m_generation = 0;
     // A write is under way; another one follows when the token changed meanwhile.

@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Identity/ClientTokenStore.h"
 #include "Platform/Identity/PublishableKey.h"
+#include "Platform/Identity/SendableToken.h"
 #include "Platform/Identity/ServiceUrl.h"
 #include "Platform/Identity/SignInAttempt.h"
 #include "Platform/SettingsStore.h"
@@ -104,8 +105,8 @@ FrontendIdentityClient::FrontendIdentityClient(QNetworkAccessManager *network, S
 
 FrontendIdentityClient::~FrontendIdentityClient()
 {
-    if (m_signIn)
-        m_signIn->fail(QStringLiteral("The identity client has closed"));
+    for (const auto &attempt : std::exchange(m_signIns, {}))
+        attempt->fail(QStringLiteral("The identity client has closed"));
 }
 
 void FrontendIdentityClient::configure(const Configuration &configuration)
@@ -179,6 +180,8 @@ void FrontendIdentityClient::adopt(const ClientSession &session)
     }
     m_session = session;
     m_sessionTokens.forget();
+    // This run's sign-in replaces whatever the keyring held, also when it could not be read.
+    m_tokens->takeOverStore();
     m_settings->setText(sessionIdKey, *session.sessionId);
     if (session.activeOrganization) {
         m_settings->setText(organizationIdKey, session.activeOrganization->id);
@@ -225,8 +228,10 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
     if (reply->hasRawHeader(QByteArrayLiteral("Authorization"))) {
         const QByteArray value = reply->rawHeader(QByteArrayLiteral("Authorization")).trimmed();
         const bool dropped = value.isEmpty() || value == "Bearer";
-        m_tokens->replace(dropped ? std::nullopt : std::optional<QString>(QString::fromUtf8(value)),
-                          generation);
+        const QString handedOver = QString::fromUtf8(value);
+        if (!dropped && !isSendableToken(handedOver))
+            throw IdentityError("The identity service handed over a client token that cannot be sent");
+        m_tokens->replace(dropped ? std::nullopt : std::optional<QString>(handedOver), generation);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -354,6 +359,8 @@ QCoro::Task<std::optional<QString>> FrontendIdentityClient::requestToken(Session
         forget();
         co_return std::nullopt;
     }
+    if (!isSendableToken(jwt))
+        throw IdentityError("The identity service sent a session token that cannot be sent");
     if (activeOrganizationIdOrEmpty() == key.organizationId)
         m_sessionTokens.keep(std::move(key), jwt);
     co_return std::optional<QString>(jwt);
@@ -390,12 +397,19 @@ QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
 {
     if (!isConfigured())
         throw IdentityError("No identity service is configured");
-    const QPointer<FrontendIdentityClient> self(this);
     const auto attempt = std::make_shared<SignInAttempt>();
-    if (m_signIn)
-        m_signIn->replace();
-    m_signIn = attempt;
+    // An older page stays valid: the user may finish any of them.
+    if (m_signIns.size() >= signInsKept)
+        dropOldestSignInWaiting();
+    m_signIns.push_back(attempt);
+    auto finishing = finishSignIn(attempt);
+    co_await finishing;
+}
 
+QCoro::Task<> FrontendIdentityClient::finishSignIn(std::shared_ptr<SignInAttempt> attempt)
+{
+    const QPointer<FrontendIdentityClient> self(this);
+    const quint64 succeededBefore = m_signInsSucceeded;
     std::optional<QString> failure;
     try {
         auto opening = openHostedPage(attempt);
@@ -411,14 +425,46 @@ QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
     }
     if (!self)
         closed();
-    if (m_signIn == attempt)
-        m_signIn.reset();
-    if (attempt->wasReplaced())
-        throw SignInReplaced(attempt->failure()->toStdString());
-    if (!attempt->callback())
-        throw IdentityError(attempt->failure()->toStdString());
-    auto redeeming = redeem(*attempt->callback(), attempt->pkce().verifier);
-    co_await redeeming;
+    if (attempt->callback()) {
+        try {
+            auto redeeming = redeem(*attempt->callback(), attempt->pkce().verifier);
+            co_await redeeming;
+        } catch (const IdentityError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!self)
+            closed();
+    } else {
+        failure = attempt->failure();
+    }
+    std::erase(m_signIns, attempt);
+    if (!failure) {
+        ++m_signInsSucceeded;
+        supersedeSignInsWaiting();
+        co_return;
+    }
+    if (attempt->wasSuperseded() || !m_signIns.empty() || m_signInsSucceeded != succeededBefore)
+        throw SignInSuperseded(failure->toStdString());
+    throw IdentityError(failure->toStdString());
+}
+
+void FrontendIdentityClient::dropOldestSignInWaiting()
+{
+    const auto oldest = std::find_if(m_signIns.begin(), m_signIns.end(),
+                                     [](const auto &attempt) { return !attempt->hasEnded(); });
+    if (oldest == m_signIns.end())
+        return;
+    const std::shared_ptr<SignInAttempt> dropped = *oldest;
+    m_signIns.erase(oldest);
+    dropped->supersede();
+}
+
+void FrontendIdentityClient::supersedeSignInsWaiting()
+{
+    // A copy: an attempt's task may resume, and leave the list, while it ends.
+    const auto waiting = m_signIns;
+    for (const auto &attempt : waiting)
+        attempt->supersede();
 }
 
 QCoro::Task<> FrontendIdentityClient::openHostedPage(std::shared_ptr<SignInAttempt> attempt)
@@ -476,14 +522,19 @@ QCoro::Task<> FrontendIdentityClient::redeem(SignInCallback callback, QByteArray
 
 void FrontendIdentityClient::handleCallback(const QUrl &url)
 {
-    if (!m_signIn)
+    if (m_signIns.empty())
         return;
     std::optional<SignInCallback> callback = readSignInCallback(url, m_configuration.callbackScheme);
-    if (!callback || callback->state.toLatin1() != m_signIn->state()) {
+    const auto matching =
+        std::find_if(m_signIns.cbegin(), m_signIns.cend(), [&callback](const auto &attempt) {
+            return callback && !attempt->hasEnded() && callback->state.toLatin1() == attempt->state();
+        });
+    if (matching == m_signIns.cend()) {
         qCWarning(identityLog) << "Ignored a sign-in callback that belongs to no sign-in under way";
         return;
     }
-    m_signIn->complete(std::move(*callback));
+    const std::shared_ptr<SignInAttempt> attempt = *matching;
+    attempt->complete(std::move(*callback));
 }
 
 } // namespace korvane::platform

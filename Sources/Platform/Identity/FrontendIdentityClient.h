@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -33,6 +34,8 @@ class FrontendIdentityClient : public IdentityClient
 
 public:
     static constexpr std::chrono::minutes signInTimeout{10};
+    // Hosted sign-ins whose page may still come back; a newer one ends the oldest one quietly.
+    static constexpr std::size_t signInsKept = 8;
 
     // The pointers do not own; they outlive the client.
     FrontendIdentityClient(QNetworkAccessManager *network, SecretStore *secrets, SettingsStore *settings,
@@ -53,7 +56,7 @@ public:
     QCoro::Task<> signOut() override;
 
 public Q_SLOTS:
-    // Takes the browser's return from the hosted sign-in; ignores a URL that is no callback of the
+    // Takes the browser's return from a hosted sign-in; ignores a URL that is no callback of a
     // sign-in under way.
     void handleCallback(const QUrl &url);
 
@@ -74,6 +77,10 @@ private:
     QCoro::Task<> refreshClient();
     QCoro::Task<std::optional<QString>> requestToken(SessionTokens::Key key);
     QCoro::Task<> openHostedPage(std::shared_ptr<SignInAttempt> attempt);
+    // Returns once the attempt has ended; throws what the caller of a sign-in sees.
+    QCoro::Task<> finishSignIn(std::shared_ptr<SignInAttempt> attempt);
+    void dropOldestSignInWaiting();
+    void supersedeSignInsWaiting();
     QCoro::Task<> redeem(SignInCallback callback, QByteArray verifier);
 
     bool isConfigured() const { return m_frontend.isValid(); }
@@ -95,7 +102,10 @@ private:
     std::unique_ptr<ClientTokenStore> m_tokens;
     ClientSession m_session;
     SessionTokens m_sessionTokens;
-    std::shared_ptr<SignInAttempt> m_signIn;
+    // Every sign-in under way, oldest first, from its start until its task ends.
+    std::vector<std::shared_ptr<SignInAttempt>> m_signIns;
+    // Successful sign-ins so far: one that fails after another one succeeded is no failure.
+    quint64 m_signInsSucceeded = 0;
 };
 
 } // namespace korvane::platform

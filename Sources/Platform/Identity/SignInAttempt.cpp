@@ -23,12 +23,12 @@ void SignInAttempt::fail(QString reason)
     end();
 }
 
-void SignInAttempt::replace()
+void SignInAttempt::supersede()
 {
     if (hasEnded())
         return;
-    m_replaced = true;
-    fail(QStringLiteral("A newer sign-in replaced this one"));
+    m_superseded = true;
+    fail(QStringLiteral("Another sign-in made this one unneeded"));
 }
 
 void SignInAttempt::end()

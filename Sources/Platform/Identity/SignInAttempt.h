@@ -25,14 +25,14 @@ public:
     bool hasEnded() const { return m_callback || m_failure; }
     const std::optional<SignInCallback> &callback() const { return m_callback; }
     const std::optional<QString> &failure() const { return m_failure; }
-    // Whether it ended because a newer sign-in took its place.
-    bool wasReplaced() const { return m_replaced; }
+    // Whether it ended because another sign-in made it unneeded.
+    bool wasSuperseded() const { return m_superseded; }
     // Stopped once the attempt has ended, so that waits tied to it end too.
     std::stop_token stopToken() const { return m_ended.get_token(); }
 
     void complete(SignInCallback callback);
     void fail(QString reason);
-    void replace();
+    void supersede();
 
 Q_SIGNALS:
     void ended();
@@ -44,7 +44,7 @@ private:
     QByteArray m_state;
     std::optional<SignInCallback> m_callback;
     std::optional<QString> m_failure;
-    bool m_replaced = false;
+    bool m_superseded = false;
     std::stop_source m_ended;
 };
 

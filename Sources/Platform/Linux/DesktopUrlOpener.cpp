@@ -4,7 +4,7 @@
 
 namespace korvane::platform {
 
-void DesktopUrlOpener::open(const QUrl &url)
+void DesktopUrlOpener::openInBrowser(const QUrl &url)
 {
     // A desktop without a browser has nobody to tell: the click simply does nothing.
     QDesktopServices::openUrl(url);

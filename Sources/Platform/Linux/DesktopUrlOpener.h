@@ -6,8 +6,8 @@ namespace korvane::platform {
 
 class DesktopUrlOpener final : public UrlOpener
 {
-public:
-    void open(const QUrl &url) override;
+protected:
+    void openInBrowser(const QUrl &url) override;
 };
 
 } // namespace korvane::platform

@@ -2,7 +2,12 @@
 
 #include "KorvaneCore/DeleteLater.h"
 
+#include <QCoroDBusPendingCall>
 #include <QCoroSignal>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
@@ -27,7 +32,43 @@ JobHandle<Job> makeJob(const QString &service, const QString &key)
     return job;
 }
 
+QString describeFailure(const QKeychain::Job &job)
+{
+    const auto kind = [&job] {
+        switch (job.error()) {
+        case QKeychain::AccessDeniedByUser:
+            return QStringLiteral("access refused by the user");
+        case QKeychain::AccessDenied:
+            return QStringLiteral("access denied, the keyring may be locked");
+        case QKeychain::NoBackendAvailable:
+            return QStringLiteral("no Secret Service");
+        default:
+            return QStringLiteral("failed (QtKeychain error %1)").arg(int(job.error()));
+        }
+    }();
+    return job.errorString().isEmpty() ? kind : kind + QStringLiteral(": ") + job.errorString();
+}
+
+// The attributes under which QtKeychain keeps a secret in the Secret Service.
+QDBusArgument keychainAttributes(const QString &service, const QString &key)
+{
+    QDBusArgument attributes;
+    attributes.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+    for (const auto &[name, value] :
+         {std::pair{QStringLiteral("user"), key}, std::pair{QStringLiteral("server"), service}}) {
+        attributes.beginMapEntry();
+        attributes << name << value;
+        attributes.endMapEntry();
+    }
+    attributes.endMap();
+    return attributes;
+}
+
 } // namespace
+
+KeychainSecretStore::KeychainSecretStore(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{}
 
 QCoro::Task<> KeychainSecretStore::run(QKeychain::Job *job)
 {
@@ -46,20 +87,53 @@ void KeychainSecretStore::keepInMemoryFromNowOn()
         << "The Secret Service cannot be reached: the sign-in lasts until the application quits";
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString service, QString key)
+QCoro::Task<SecretRead> KeychainSecretStore::read(QString service, QString key)
 {
-    if (!m_memoryOnly) {
-        const auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-        auto running = run(job.get());
-        co_await running;
-        if (job->error() == QKeychain::NoError)
-            co_return std::optional<QString>(job->textData());
-        if (job->error() == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        keepInMemoryFromNowOn();
+    if (m_memoryOnly) {
+        const auto found = m_memory.constFind({service, key});
+        if (found != m_memory.cend())
+            co_return SecretRead::found(*found);
+        co_return SecretRead::failed(QStringLiteral("the Secret Service could not be reached earlier"));
     }
-    const auto found = m_memory.constFind({service, key});
-    co_return found == m_memory.cend() ? std::nullopt : std::optional<QString>(*found);
+    const auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
+    auto running = run(job.get());
+    co_await running;
+    switch (job->error()) {
+    case QKeychain::NoError:
+        co_return SecretRead::found(job->textData());
+    case QKeychain::EntryNotFound: {
+        auto confirming = confirmNothingStored(service, key);
+        co_return co_await confirming;
+    }
+    default:
+        // Only the service's own "not found" tells that nothing is stored; anything else says
+        // nothing about what the keyring holds.
+        co_return SecretRead::failed(describeFailure(*job));
+    }
+}
+
+// QtKeychain reads an item of a locked keyring that nobody unlocks (no prompter, or a prompt
+// dismissed) as not found; the Secret Service itself tells locked items apart.
+QCoro::Task<SecretRead> KeychainSecretStore::confirmNothingStored(QString service, QString key) const
+{
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(keychainAttributes(service, key));
+    const QDBusPendingCall searching = m_bus.asyncCall(search);
+    const QDBusMessage answer = co_await searching;
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() != 2)
+        co_return SecretRead::failed(
+            QStringLiteral("the Secret Service did not confirm that nothing is stored: ") +
+            answer.errorMessage());
+    const auto locked = qdbus_cast<QList<QDBusObjectPath>>(answer.arguments().at(1));
+    if (!locked.isEmpty())
+        co_return SecretRead::failed(QStringLiteral("the keyring is locked"));
+    const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(answer.arguments().at(0));
+    if (!unlocked.isEmpty())
+        co_return SecretRead::failed(
+            QStringLiteral("the Secret Service lists the secret that it did not give"));
+    co_return SecretRead::nothingStored();
 }
 
 QCoro::Task<> KeychainSecretStore::write(QString service, QString key, QString secret)

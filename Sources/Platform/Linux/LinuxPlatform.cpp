@@ -50,7 +50,7 @@ LinuxPlatform::LinuxPlatform(const QString &callbackSocketPath)
                                                                  m_application->bundleId()))
     , m_remoteNotifications(std::make_unique<UnavailableRemoteNotifications>())
     , m_pushMessaging(std::make_unique<UnavailablePushMessaging>())
-    , m_secrets(std::make_unique<KeychainSecretStore>())
+    , m_secrets(std::make_unique<KeychainSecretStore>(QDBusConnection::sessionBus()))
     , m_identity(std::make_unique<FrontendIdentityClient>(m_network.get(), m_secrets.get(), m_settings.get(),
                                                           m_urls.get(), m_clock.get()))
     , m_callbacks(std::make_unique<CallbackRelay>(callbackSocketPath, *m_clock))

@@ -92,17 +92,23 @@ QByteArray jwtWithClaims(const QByteArray &claimsJson)
     return part(R"({"alg":"none"})") + '.' + part(claimsJson) + '.' + part("unsigned");
 }
 
-// Whether a sign-in ended because a newer one took its place.
-QCoro::Task<bool> endsReplaced(QCoro::Task<> signingIn)
+enum class SignInEnd { signedIn, quietly, failed };
+
+// How a sign-in ended: quietly when another one signed in or is still there to tell.
+QCoro::Task<SignInEnd> endOf(QCoro::Task<> signingIn)
 {
+    SignInEnd end = SignInEnd::signedIn;
     try {
         co_await signingIn;
-    } catch (const SignInReplaced &) {
-        co_return true;
+    } catch (const SignInSuperseded &) {
+        end = SignInEnd::quietly;
     } catch (...) {
+        end = SignInEnd::failed;
     }
-    co_return false;
+    co_return end;
 }
+
+const QString injection = QStringLiteral("abc\r\nX-Injected: yes");
 
 class FrontendIdentityClientTest : public ::testing::Test
 {
@@ -266,8 +272,9 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
 }
 
 // A restart takes the remembered session back only with its client token: whatever the secret store
-// does, nobody is signed in before it has answered, and a store that cannot tell leaves the
-// remembered session for a later start.
+// does, nobody is signed in before it has answered. Only a store that says it holds nothing forgets
+// the remembered session; one that cannot tell (absent, locked, refusing, failing, slow, or holding a
+// token that cannot be sent) leaves it, and the token, for a later start, and a warning says why.
 TEST_F(FrontendIdentityClientTest, aRestartTakesTheSessionBackOnlyWithItsClientToken)
 {
     using Answers = FakeSecretStore::Answers;
@@ -276,33 +283,48 @@ TEST_F(FrontendIdentityClientTest, aRestartTakesTheSessionBackOnlyWithItsClientT
         const char *name;
         bool tokenKept;
         Answers answers;
+        std::optional<QString> readFailure;
+        bool sendable;
         bool restored;
         bool stillRemembered;
+        const char *warning;
     } cases[] = {
-        {"token kept, the store answers at once", true, Answers::atOnce, true, true},
-        {"token kept, the store answers later", true, Answers::later, true, true},
-        {"token lost", false, Answers::later, false, false},
-        {"the store fails", true, Answers::failing, false, true},
-        {"the store never answers", true, Answers::held, false, true},
+        {"token kept, the store answers at once", true, Answers::atOnce, {}, true, true, true, nullptr},
+        {"token kept, the store answers later", true, Answers::later, {}, true, true, true, nullptr},
+        {"token lost", false, Answers::later, {}, true, false, false, nullptr},
+        {"the store breaks its word", true, Answers::failing, {}, true, false, true, "broke off"},
+        {"no Secret Service", true, Answers::later, QStringLiteral("no Secret Service"), true, false, true,
+         "no Secret Service"},
+        {"the keyring is locked", true, Answers::later,
+         QStringLiteral("access denied, the keyring may be locked"), true, false, true, "locked"},
+        {"the user refuses access", true, Answers::later, QStringLiteral("access refused by the user"), true,
+         false, true, "refused"},
+        {"the keyring fails", true, Answers::later, QStringLiteral("error 7: Unknown error"), true, false,
+         true, "Unknown error"},
+        {"the stored token cannot be sent", true, Answers::later, {}, false, false, true, "cannot be sent"},
+        {"the store never answers", true, Answers::held, {}, true, false, true, "no answer within 30"},
     };
     start();
     signIn();
     const std::optional<QString> sessionId = client->sessionId();
-    const std::optional<QString> clientToken = storedClientToken();
+    const QString clientToken = storedClientToken().value_or(QString());
     const auto remembered = settings.values;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         client.reset();
         secrets.setAnswers(Answers::atOnce);
+        secrets.readFailure.reset();
         settings.values = remembered;
+        const QString kept = c.sendable ? clientToken : injection;
         if (c.tokenKept)
-            ASSERT_TRUE(
-                run(secrets.write(keychainService, QStringLiteral("client"), *clientToken)).succeeded());
+            ASSERT_TRUE(run(secrets.write(keychainService, QStringLiteral("client"), kept)).succeeded());
         else
             ASSERT_TRUE(run(secrets.remove(keychainService, QStringLiteral("client"))).succeeded());
         const qsizetype requests = service.http().requests().size();
+        const qsizetype lines = logs.lines().size();
 
         secrets.setAnswers(c.answers);
+        secrets.readFailure = c.readFailure;
         start();
         const auto restoring = watch(client->whenRestored());
         const auto asking = watch(client->sessionToken({}));
@@ -325,7 +347,58 @@ TEST_F(FrontendIdentityClientTest, aRestartTakesTheSessionBackOnlyWithItsClientT
         if (!c.restored) {
             EXPECT_EQ(service.http().requests().size(), requests);
         }
+        // The keyring keeps what it held.
+        secrets.setAnswers(Answers::atOnce);
+        EXPECT_EQ(storedClientToken(), c.tokenKept ? std::optional(kept) : std::nullopt);
+        const QStringList warnings = logs.lines().mid(lines);
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+            EXPECT_TRUE(warnings[0].contains(QString::fromLatin1(c.warning))) << warnings[0].toStdString();
+        } else {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+        }
+
+        // A later start with a keyring that answers, and the token it kept, is signed in again.
+        if (c.stillRemembered && c.sendable) {
+            secrets.readFailure.reset();
+            start();
+            ASSERT_TRUE(run(client->whenRestored()).succeeded());
+            EXPECT_EQ(client->sessionId(), sessionId);
+        }
     }
+    for (const FakeService::Request &request : service.http().requests())
+        EXPECT_FALSE(request.headers.contains("x-injected"));
+}
+
+// After a read that could not tell what the keyring holds, the keyring is left alone until this run
+// signs in: a sign-in that was begun and given up must not put a token of a new client in place of the
+// one that a later start needs.
+TEST_F(FrontendIdentityClientTest, aKeyringThatCouldNotBeReadIsLeftAloneUntilASignIn)
+{
+    start();
+    signIn();
+    const std::optional<QString> remembered = storedClientToken();
+    const auto rememberedSettings = settings.values;
+    secrets.readFailure = QStringLiteral("access denied, the keyring may be locked");
+    start();
+    ASSERT_TRUE(run(client->whenRestored()).succeeded());
+    ASSERT_FALSE(client->sessionId());
+    secrets.readFailure.reset();
+
+    const auto givenUp = beginSignIn();
+    clock.advance(FrontendIdentityClient::signInTimeout);
+    ASSERT_TRUE(waitUntil([&] { return givenUp->finished; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedClientToken(), remembered);
+    EXPECT_EQ(settings.values, rememberedSettings);
+
+    signIn(QStringLiteral("user_bo"));
+    ASSERT_TRUE(waitUntil([&] { return storedClientToken() != remembered; }));
+    EXPECT_EQ(storedClientToken(), service.clientTokenOf(*client->sessionId()));
+    const std::optional<QString> signedInNow = client->sessionId();
+    start();
+    ASSERT_TRUE(run(client->whenRestored()).succeeded());
+    EXPECT_EQ(client->sessionId(), signedInNow);
 }
 
 TEST_F(FrontendIdentityClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
@@ -386,24 +459,96 @@ TEST_F(FrontendIdentityClientTest, aFailedRedeemEndsTheSignIn)
     EXPECT_FALSE(client->sessionId());
 }
 
-TEST_F(FrontendIdentityClientTest, aNewerSignInReplacesTheOlder)
+// Each click on Sign in opens a page of its own, and a browser keeps every one of them: whichever the
+// user finishes signs in, and the others end quietly.
+TEST_F(FrontendIdentityClientTest, everySignInUnderWayKeepsItsOwnPage)
+{
+    const struct
+    {
+        int started;
+        int finished;
+    } cases[] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.finished + 1 << " of " << c.started);
+        start();
+        QList<std::shared_ptr<Outcome<SignInEnd>>> signIns;
+        QList<QUrl> pages;
+        for (int i = 0; i < c.started; ++i) {
+            const qsizetype opened = browser.opened.size();
+            signIns.append(watch(endOf(client->signInWithHostedPage())));
+            ASSERT_TRUE(waitUntil([&] { return browser.opened.size() > opened; }));
+            pages.append(browser.opened.last());
+        }
+        QCoreApplication::processEvents();
+        for (const auto &signIn : std::as_const(signIns))
+            EXPECT_FALSE(signIn->finished);
+
+        client->handleCallback(browser.signIn(pages[c.finished], QStringLiteral("user_ada")));
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(signIns.cbegin(), signIns.cend(), [](const auto &s) { return s->finished; });
+        }));
+        for (int i = 0; i < c.started; ++i)
+            EXPECT_EQ(signIns[i]->value, i == c.finished ? SignInEnd::signedIn : SignInEnd::quietly) << i;
+        EXPECT_TRUE(client->sessionId());
+        EXPECT_EQ(service.activeSessionIds().size(), 1);
+
+        // The other pages' returns now belong to nothing.
+        const qsizetype redeems = requestsTo(QStringLiteral("/v1/client"), "POST");
+        for (int i = 0; i < c.started; ++i) {
+            if (i != c.finished)
+                client->handleCallback(browser.signIn(pages[i], QStringLiteral("user_bo")));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(requestsTo(QStringLiteral("/v1/client"), "POST"), redeems);
+        ASSERT_TRUE(run(client->signOut()).succeeded());
+    }
+}
+
+// A sign-in that fails while another one is still under way is no failure: the last one tells.
+TEST_F(FrontendIdentityClientTest, onlyTheLastSignInUnderWayToFailSaysSo)
 {
     start();
-    const auto older = watch(endsReplaced(client->signInWithHostedPage()));
+    const auto first = watch(endOf(client->signInWithHostedPage()));
     ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 1; }));
-    const QUrl olderPage = browser.opened.last();
-    const auto newer = beginSignIn();
-    ASSERT_TRUE(waitUntil([&] { return older->finished; }));
-    EXPECT_EQ(older->value, true);
+    clock.advance(FrontendIdentityClient::signInTimeout / 2);
+    const auto second = watch(endOf(client->signInWithHostedPage()));
+    ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 2; }));
+    // A third whose page cannot be opened.
+    service.http().answerOnce("POST", QStringLiteral("/v1/client/hosted_auth"),
+                              FakeIdentityService::error(500, QStringLiteral("internal_error")));
+    const auto third = watch(endOf(client->signInWithHostedPage()));
+    ASSERT_TRUE(waitUntil([&] { return third->finished; }));
+    EXPECT_EQ(third->value, SignInEnd::quietly);
 
-    // The older page's callback no longer counts.
-    client->handleCallback(browser.signIn(olderPage, QStringLiteral("user_bo")));
+    clock.advance(FrontendIdentityClient::signInTimeout / 2);
+    ASSERT_TRUE(waitUntil([&] { return first->finished; }));
+    EXPECT_EQ(first->value, SignInEnd::quietly);
+    EXPECT_FALSE(second->finished);
+
+    clock.advance(FrontendIdentityClient::signInTimeout / 2);
+    ASSERT_TRUE(waitUntil([&] { return second->finished; }));
+    EXPECT_EQ(second->value, SignInEnd::failed);
+    EXPECT_FALSE(client->sessionId());
+}
+
+// Pages are kept up to a bound; beyond it a new sign-in ends the oldest one quietly.
+TEST_F(FrontendIdentityClientTest, keepsTheNewestSignInsUnderWay)
+{
+    start();
+    QList<std::shared_ptr<Outcome<SignInEnd>>> signIns;
+    for (std::size_t i = 0; i <= FrontendIdentityClient::signInsKept; ++i) {
+        signIns.append(watch(endOf(client->signInWithHostedPage())));
+        ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == qsizetype(i + 1); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return signIns[0]->finished; }));
+    EXPECT_EQ(signIns[0]->value, SignInEnd::quietly);
+    client->handleCallback(browser.signIn(browser.opened[0], QStringLiteral("user_ada")));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(newer->finished);
+    EXPECT_FALSE(client->sessionId());
 
-    client->handleCallback(browser.signIn(browser.opened.last(), QStringLiteral("user_ada")));
-    ASSERT_TRUE(waitUntil([&] { return newer->finished; }));
-    EXPECT_TRUE(newer->succeeded());
+    client->handleCallback(browser.signIn(browser.opened[1], QStringLiteral("user_ada")));
+    ASSERT_TRUE(waitUntil([&] { return signIns[1]->finished; }));
+    EXPECT_EQ(signIns[1]->value, SignInEnd::signedIn);
 }
 
 TEST_F(FrontendIdentityClientTest, aSignInWithoutCallbackEndsAfterTenMinutes)
@@ -619,6 +764,44 @@ TEST_F(FrontendIdentityClientTest, signOutForgetsTheSessionWhatever)
         ASSERT_TRUE(run(client->whenRestored()).succeeded());
         EXPECT_FALSE(client->sessionId());
     }
+}
+
+// A token that would break the header it goes into is refused where it comes in: a session token is
+// a failed token request, a client token handed over with an answer fails that call and is not kept.
+TEST_F(FrontendIdentityClientTest, refusesTokensThatCannotBeSent)
+{
+    const QByteArray bad[] = {"abc\r\nX-Injected: yes", "abc\nX-Injected: yes", "abc\x01", "abc\x7f",
+                              "\xc3\x84rzte"};
+    start();
+    signIn();
+    const QString sessionId = *client->sessionId();
+    const std::optional<QString> clientToken = storedClientToken();
+    const QString tokens = FakeIdentityService::tokensPath(sessionId);
+    const QString memberships = QStringLiteral("/v1/me/organization_memberships");
+    for (const QByteArray &token : bad) {
+        SCOPED_TRACE(token.toStdString());
+        const QJsonObject jwt{{QStringLiteral("object"), QStringLiteral("token")},
+                              {QStringLiteral("jwt"), QString::fromUtf8(token)}};
+        service.http().answerOnce("POST", tokens, {200, QJsonDocument(jwt).toJson(QJsonDocument::Compact)});
+        EXPECT_TRUE(run(client->sessionToken({std::nullopt, 10, true})).otherError);
+        EXPECT_EQ(client->sessionId(), sessionId);
+
+        // CR LF cannot travel in a header of an answer; what can is refused all the same.
+        if (!token.contains('\n')) {
+            service.http().answerOnce(
+                "GET", memberships,
+                {200, R"({"response":{"data":[],"total_count":0}})", {{"Authorization", token}}});
+            EXPECT_TRUE(run(client->organizationMemberships(1, 100)).otherError);
+            EXPECT_EQ(client->sessionId(), sessionId);
+        }
+    }
+    // Nothing of it was kept or sent.
+    ASSERT_TRUE(run(client->organizationMemberships(1, 100)).succeeded());
+    const auto sent = service.http().requests();
+    EXPECT_EQ(sent.constLast().headers.value("authorization"), clientToken.value_or(QString()).toUtf8());
+    EXPECT_EQ(storedClientToken(), clientToken);
+    for (const FakeService::Request &request : sent)
+        EXPECT_FALSE(request.headers.contains("x-injected")) << request.path.toStdString();
 }
 
 TEST_F(FrontendIdentityClientTest, anOrganizationChangeDropsTheCachedToken)
