@@ -230,3 +230,171 @@ class StandInTray:
         self.process.stdin.write(f"Activate {x} {y}\n".encode())
         self.process.stdin.flush()
         return self.next_line("answered ") is not None
+
+
+# sway, a wlroots Wayland compositor, headless, for scripts/wayland-smoke. Self-contained: nothing
+# above uses it.
+
+# sway refuses to run as root: then the whole session runs as nobody.
+SWAY_USER = 65534
+VIRTUAL_INPUT = ROOT / "scripts/wayland-input"
+
+
+def screen_pixels(ppm):
+    """A binary PPM (P6, 8 bits) as (width, height, rgb bytes)."""
+    fields, at = [], 0
+    while len(fields) < 4:
+        while ppm[at:at + 1].isspace():
+            at += 1
+        if ppm[at:at + 1] == b"#":
+            at = ppm.index(b"\n", at)
+            continue
+        end = at
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[at:end])
+        at = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise HarnessError("not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, ppm[at + 1:at + 1 + width * height * 3]
+
+
+def find_colour(screen, colours, rows):
+    """The centre of the pixels of the screen, in the range of rows, that have one of the colours
+    (0xRRGGBB), or None."""
+    width, _, rgb = screen
+    wanted = {bytes(((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) for c in colours}
+    found = [(x, y) for y in rows for x in range(width)
+             if rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] in wanted]
+    if not found:
+        return None
+    return (sum(x for x, _ in found) // len(found), sum(y for _, y in found) // len(found))
+
+
+def build_virtual_input(out):
+    """The smoke check's own input client (scripts/wayland-input), built into the folder."""
+    out = pathlib.Path(out)
+    out.mkdir(parents=True, exist_ok=True)
+    sources = []
+    for protocol in ("wlr-virtual-pointer-unstable-v1", "virtual-keyboard-unstable-v1"):
+        xml = VIRTUAL_INPUT / f"{protocol}.xml"
+        subprocess.run(["wayland-scanner", "client-header", xml, out / f"{protocol}-client-protocol.h"], check=True)
+        subprocess.run(["wayland-scanner", "private-code", xml, out / f"{protocol}-protocol.c"], check=True)
+        sources.append(out / f"{protocol}-protocol.c")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "wayland-client", "xkbcommon"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    program = out / "virtual-input"
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-Werror", f"-I{out}", VIRTUAL_INPUT / "virtual-input.c",
+                    *sources, "-o", program, *flags], check=True)
+    return program
+
+
+class VirtualInput:
+    """The input client, driven line by line: each command is answered once the compositor has it."""
+
+    def __init__(self, process):
+        self.process = process
+        if self.process.stdout.readline().strip() != b"ready":
+            raise HarnessError("the virtual pointer and keyboard were refused")
+
+    def send(self, command):
+        self.process.stdin.write(command.encode() + b"\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        if answer != b"ok":
+            raise HarnessError(f"input command {command!r}: {answer!r}")
+
+    def click(self, x, y, button="left"):
+        self.send(f"move {x} {y}")
+        self.send(f"click {button}")
+
+
+class SwayDesktop(Desktop):
+    """sway headless (pixman renderer, no input devices), with its session bus, every program run as
+    SWAY_USER when this script runs as root; its folder (runtime folder and home) is the user's."""
+
+    def __init__(self, folder, width=1024, height=768):
+        super().__init__()
+        self.folder, self.width, self.height = pathlib.Path(folder), width, height
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.as_user = []
+        if os.geteuid() == 0:
+            os.chown(self.folder, SWAY_USER, SWAY_USER)
+            self.as_user = ["setpriv", f"--reuid={SWAY_USER}", f"--regid={SWAY_USER}", "--clear-groups"]
+        self.folder.chmod(0o700)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS"):
+            self.environment.pop(name, None)
+        self.environment.update({"HOME": str(self.folder), "XDG_RUNTIME_DIR": str(self.folder),
+                                 "XDG_CONFIG_HOME": str(self.folder / "config"),
+                                 "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+                                 "WLR_RENDERER": "pixman", "WLR_HEADLESS_OUTPUTS": "1"})
+
+    def start(self, command, environment=None, **options):
+        return super().start(self.as_user + list(command), environment, **options)
+
+    def write(self, name, text):
+        """A file in the session's folder that its user owns."""
+        path = self.folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        if self.as_user:
+            for made in [path, *path.relative_to(self.folder).parents]:
+                os.chown(self.folder / made, SWAY_USER, SWAY_USER)
+        return path
+
+    def start_sway(self, configuration):
+        """The session bus, then sway with the configuration (its text), until its socket answers."""
+        self.write("config/dummy", "")
+        bus = self.start(["dbus-daemon", f"--config-file={PRIVATE_BUS_CONFIGURATION}", "--nofork", "--print-address",
+                          f"--address=unix:dir={self.folder}"], stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise HarnessError("the session bus did not start")
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = address
+        config = self.write("sway.conf", configuration)
+        self.sway_log = self.folder / "sway.log"
+        with open(self.sway_log, "w") as log:
+            self.start(["sway", "-c", str(config)], stdout=log, stderr=log)
+        sockets = lambda: sorted(self.folder.glob("wayland-*[0-9]")) and sorted(self.folder.glob("sway-ipc.*.sock"))
+        if not wait_for(sockets):
+            raise HarnessError("sway did not start")
+        self.environment["WAYLAND_DISPLAY"] = sorted(self.folder.glob("wayland-*[0-9]"))[0].name
+        self.environment["SWAYSOCK"] = str(sorted(self.folder.glob("sway-ipc.*.sock"))[0])
+
+    def swaymsg(self, *arguments):
+        """sway's answer, read as JSON; None when it failed."""
+        import json
+        done = self.run(["swaymsg", "-r", *arguments])
+        return json.loads(done.stdout) if done.returncode == 0 and done.stdout.strip() else None
+
+    def views(self):
+        """Every window sway shows: dicts with its name, app_id, rect and focused."""
+        found, nodes = [], [self.swaymsg("-t", "get_tree") or {}]
+        while nodes:
+            node = nodes.pop()
+            if node.get("type") in ("con", "floating_con") and node.get("pid"):
+                found.append(node)
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return found
+
+    def workspace_rect(self):
+        """The part of the screen that windows may take: the output less its bar."""
+        workspaces = self.swaymsg("-t", "get_workspaces") or []
+        rect = next((w["rect"] for w in workspaces if w.get("focused")), None)
+        return (rect["x"], rect["y"], rect["width"], rect["height"]) if rect else None
+
+    def screen(self):
+        """The screen's pixels (screen_pixels), taken with grim."""
+        return screen_pixels(self.run_bytes(["grim", "-t", "ppm", "-"]))
+
+    def run_bytes(self, command):
+        return subprocess.run(command, env=self.environment, capture_output=True, check=True).stdout
+
+    def screenshot(self, path):
+        return self.run(["grim", str(path)])
+
+    def start_input(self, program):
+        """The virtual pointer and keyboard, kept for the whole session."""
+        return VirtualInput(self.start([str(program), str(self.width), str(self.height)], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE))

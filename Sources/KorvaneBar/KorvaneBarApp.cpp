@@ -6,6 +6,7 @@
 #include "KorvaneBar/PanelPlacement.h"
 #include "KorvaneBar/WindowPlatform.h"
 #include "Platform/ApplicationInfo.h"
+#include "Platform/Clock.h"
 #include "Platform/DesktopAppearance.h"
 #include "Platform/ReopenRequests.h"
 #include "Platform/TrayHost.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -72,6 +74,7 @@ void KorvaneBarApp::togglePanel(const QRect &anchor)
     const Copy copy(panelLanguage(*m_ports.application));
     m_panel = std::make_unique<Panel>(panelEnvironment(), copy);
     m_panel->installEventFilter(this);
+    m_pointerCame = false;
     if (m_panelWindow == PanelWindow::ordinaryWindow) {
         m_panel->setWindowFlags(Qt::Window);
         m_panel->setWindowTitle(OrbelImage::accessibleDescription.toString());
@@ -108,6 +111,8 @@ void KorvaneBarApp::placePanel()
 
 bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_panel.get() && m_panelWindow == PanelWindow::ordinaryWindow)
+        followFocus(event);
     if (watched == m_panel.get() && event->type() == QEvent::Resize)
         placePanel(); // a new phase may make the panel taller; it stays at the icon and on the screen
     else if (watched == m_panel.get() && closesPanel(event))
@@ -122,15 +127,50 @@ bool KorvaneBarApp::eventFilter(QObject *watched, QEvent *event)
 }
 
 // A popup closes itself on a click elsewhere and on Escape; a window does so here, on losing the
-// focus to a click elsewhere.
+// focus to a click elsewhere once the pointer has been over it.
 bool KorvaneBarApp::closesPanel(const QEvent *event) const
 {
     if (m_panelWindow != PanelWindow::ordinaryWindow)
         return false;
     if (event->type() == QEvent::WindowDeactivate)
-        return true;
+        return m_pointerCame;
     return event->type() == QEvent::KeyPress &&
            static_cast<const QKeyEvent *>(event)->matches(QKeySequence::Cancel);
+}
+
+void KorvaneBarApp::followFocus(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_pointerCame = true;
+        break;
+    case QEvent::WindowActivate:
+        m_refocused.request_stop();
+        break;
+    case QEvent::WindowDeactivate:
+        if (!m_pointerCame)
+            closeUnlessRefocused();
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<> KorvaneBarApp::closeUnlessRefocused()
+{
+    try {
+        m_refocused.request_stop();
+        m_refocused = std::stop_source();
+        QPointer<KorvaneBarApp> self(this);
+        QPointer<Panel> panel(m_panel.get());
+        const std::stop_token refocused = m_refocused.get_token();
+        const bool fullTime = co_await m_ports.clock->sleep(focusGrace, refocused);
+        // The focus may have come back just as the time ran out.
+        if (self && panel && fullTime && !refocused.stop_requested())
+            panel->close();
+    } catch (...) {
+        // A failed pause leaves the panel open; a click on the icon or Escape still closes it.
+    }
 }
 
 PanelEnvironment KorvaneBarApp::panelEnvironment()

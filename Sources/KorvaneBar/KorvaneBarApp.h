@@ -7,10 +7,13 @@
 #include "KorvaneBar/WindowPlatform.h"
 #include "Platform/Ports.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QRect>
 
+#include <chrono>
 #include <memory>
+#include <stop_token>
 
 class QProcessEnvironment;
 
@@ -27,6 +30,12 @@ class KorvaneBarApp final : public QObject
     Q_OBJECT
 
 public:
+    // Where the compositor places the panel as a window, it may hand the focus to every window that
+    // the pointer crosses (focus follows the mouse), and the pointer's way from the bar to the panel
+    // crosses other windows; the panel has the focus back once the pointer reaches it. So a panel
+    // that the pointer has not been over yet closes only when it has been without the focus this long.
+    static constexpr std::chrono::milliseconds focusGrace{1500};
+
     // The ports outlive the application; the environment is read here and not kept.
     KorvaneBarApp(const platform::Ports &ports, const QProcessEnvironment &environment,
                   PanelWindow panelWindow = PanelWindow::popupAtIcon);
@@ -55,6 +64,8 @@ private:
     void showIcon();
     void placePanel();
     bool closesPanel(const QEvent *event) const;
+    void followFocus(const QEvent *event);
+    QCoro::Task<> closeUnlessRefocused();
     PanelEnvironment panelEnvironment();
 
     const platform::Ports m_ports;
@@ -65,6 +76,8 @@ private:
     std::unique_ptr<platform::TrayIcon> m_trayIcon;
     std::unique_ptr<Panel> m_panel;
     QRect m_anchor;
+    bool m_pointerCame = false; // over the open panel, since it opened
+    std::stop_source m_refocused;
 };
 
 } // namespace korvane::bar

@@ -42,9 +42,18 @@ Outline outlineFor(platform::BarTone bar)
 {
     const QColor light(0xF2, 0xF2, 0xF2);
     const QColor dark(0x1A, 0x1A, 0x1A);
-    if (bar == platform::BarTone::light)
+    // Nearly 4:1 against a white bar and against a black one alike; the edge in the same grey makes
+    // one stroke as wide as a known tone's stroke with its edges.
+    const QColor grey(0x78, 0x78, 0x78);
+    switch (bar) {
+    case platform::BarTone::light:
         return {.stroke = dark, .edge = light};
-    return {.stroke = light, .edge = dark};
+    case platform::BarTone::dark:
+        return {.stroke = light, .edge = dark};
+    case platform::BarTone::unknown:
+        break;
+    }
+    return {.stroke = grey, .edge = grey};
 }
 
 QPixmap make(OrbelState state, qreal lid, platform::BarTone bar, int logicalSize, qreal devicePixelRatio)

@@ -28,8 +28,8 @@ struct Outline
     friend bool operator==(const Outline &, const Outline &) = default;
 };
 
-// Light on a dark bar, dark on a light one. A bar of unknown tone is taken for a dark one, as most
-// desktops' bars are; the edge carries the eye on a light bar.
+// Light on a dark bar, dark on a light one. On a bar of unknown tone, a grey that reads on light and
+// dark bars alike, at 3:1 or better.
 Outline outlineFor(platform::BarTone bar);
 
 // A square image of the given logical size for the bar the icon sits on, rendered for the device

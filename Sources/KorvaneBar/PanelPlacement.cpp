@@ -3,9 +3,25 @@
 #include <algorithm>
 
 namespace korvane::bar {
+namespace {
 
-QPoint panelPosition(const QRect &anchor, const QSize &panel, const QRect &available)
+// Far beyond any screen, and far inside the range of int.
+constexpr int coordinateLimit = 1 << 24;
+
+// The anchor may come from another program (a tray's point over D-Bus): its edges are bounded
+// before any arithmetic, so none can overflow.
+QRect bounded(const QRect &anchor)
 {
+    const auto clamp = [](int value) { return std::clamp(value, -coordinateLimit, coordinateLimit); };
+    return {QPoint(clamp(anchor.left()), clamp(anchor.top())),
+            QPoint(clamp(anchor.right()), clamp(anchor.bottom()))};
+}
+
+} // namespace
+
+QPoint panelPosition(const QRect &untrustedAnchor, const QSize &panel, const QRect &available)
+{
+    const QRect anchor = bounded(untrustedAnchor);
     const int below = anchor.bottom() + 1;
     const int above = anchor.top() - panel.height();
     const bool fitsBelow = below + panel.height() - 1 <= available.bottom();

@@ -15,8 +15,8 @@ int run(QApplication &application, const platform::Ports &ports, const QProcessE
     QApplication::setQuitOnLastWindowClosed(false);
     const PanelWindow panelWindow = panelWindowOn(QGuiApplication::platformName());
     if (panelWindow == PanelWindow::ordinaryWindow)
-        std::fputs("korvane-bar: this Wayland session has no X11 display (XWayland), so the panel cannot be "
-                   "placed at the icon; it opens as an ordinary window.\n",
+        std::fputs("korvane-bar: on Wayland the panel cannot be placed at the icon; it opens as an ordinary "
+                   "window where the compositor puts it.\n",
                    stderr);
     KorvaneBarApp app(ports, environment, panelWindow);
     QTimer::singleShot(0, &app.delegate(), &AppDelegate::launched);

@@ -8,9 +8,8 @@ QByteArray preferredQtPlatform(const QProcessEnvironment &environment, const QBy
 {
     const bool chosen = !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty() ||
                         arguments.contains("-platform") || arguments.contains("--platform");
-    const bool bothDisplays = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
-                              !environment.value(QStringLiteral("DISPLAY")).isEmpty();
-    return !chosen && bothDisplays ? QByteArrayLiteral("xcb;wayland") : QByteArray();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    return !chosen && wayland ? QByteArrayLiteral("wayland;xcb") : QByteArray();
 }
 
 PanelWindow panelWindowOn(QStringView platformName)

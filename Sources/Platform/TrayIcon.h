@@ -15,6 +15,10 @@ class TrayIcon : public QObject
 public:
     using QObject::QObject;
 
+    // How far from the origin an anchor's edges may lie, each way: far beyond any screen, and far
+    // enough inside the range of int that placing a panel at the anchor cannot overflow.
+    static constexpr int coordinateLimit = 1 << 24;
+
     // Images of the sizes the tray may show (22, 32, 48 and 64 px); a tray that does not scale
     // takes the one that fits.
     virtual void setIcon(const QIcon &icon) = 0;
@@ -26,7 +30,8 @@ public:
 
 Q_SIGNALS:
     // A click on the icon. The anchor is where the tray says it was, in screen coordinates: the
-    // click's point as a 1×1 rectangle, or the icon's geometry. Empty when the tray tells neither.
+    // click's point as a 1×1 rectangle, or the icon's geometry, within coordinateLimit. Empty when
+    // the tray tells neither.
     void activated(const QRect &anchor);
 };
 

@@ -94,16 +94,26 @@ TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScr
 TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
 {
     KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
+    const auto send = [](QWidget &panel, QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&panel, &event);
+    };
     const std::pair<const char *, std::function<void(QWidget &)>> closings[] = {
         {"Escape",
          [](QWidget &panel) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QCoreApplication::sendEvent(&panel, &escape);
          }},
-        {"a click elsewhere",
-         [](QWidget &panel) {
-             QEvent deactivate(QEvent::WindowDeactivate);
-             QCoreApplication::sendEvent(&panel, &deactivate);
+        {"a click elsewhere once the pointer was over it",
+         [&](QWidget &panel) {
+             send(panel, QEvent::Enter);
+             send(panel, QEvent::Leave);
+             send(panel, QEvent::WindowDeactivate);
+         }},
+        {"a click elsewhere before the pointer came",
+         [&](QWidget &panel) {
+             send(panel, QEvent::WindowDeactivate);
+             platform.clock.advance(KorvaneBarApp::focusGrace);
          }},
     };
     for (const auto &[name, close] : closings) {
@@ -116,6 +126,28 @@ TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAnd
 
         EXPECT_TRUE(waitUntil([&] { return korvane.panel() == nullptr; })) << name;
     }
+}
+
+// With focus following the mouse, the pointer's way from the bar to the panel hands the focus to
+// the windows it crosses, and back to the panel when it arrives: the panel must still be there.
+TEST_F(AppTest, aPanelWindowKeepsOpenWhileThePointerCrossesOtherWindowsOnItsWay)
+{
+    KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
+    korvane.togglePanel({0, 0, 22, 22});
+    ASSERT_NE(korvane.panel(), nullptr);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(korvane.panel(), &deactivate);
+    platform.clock.advance(KorvaneBarApp::focusGrace / 2);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(korvane.panel(), &activate);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(korvane.panel(), &enter);
+
+    platform.clock.advance(KorvaneBarApp::focusGrace * 2);
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(korvane.panel(), nullptr);
+    EXPECT_TRUE(korvane.panel()->isVisible());
 }
 
 TEST_F(AppTest, theIconFollowsTheModelsIconState)

@@ -1,10 +1,12 @@
 #include "KorvaneBar/OrbelImage.h"
 
+#include "KorvaneBar/Panel/Style.h"
 #include "Support/Contrast.h"
 #include "Support/FakeDesktopAppearance.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,26 @@ QImage render(OrbelState state, qreal lid, BarTone bar = BarTone::unknown, int s
 QColor colourAt(const QImage &image, QPointF designPoint)
 {
     return image.pixelColor((designPoint * pixelsPerUnit).toPoint());
+}
+
+// The outline's pixels (not the iris's or the glint's) that read against the bar at 3:1 or better,
+// WCAG's ratio of relative luminances, once the icon is laid over it.
+int outlinePixelsReadableOn(const QImage &icon, const QColor &bar)
+{
+    const QImage shown = onBackground(icon, bar);
+    const qreal pixelsPerDesignUnit = icon.width() / 24.0;
+    const QPointF centre(icon.width() / 2.0, icon.height() / 2.0);
+    // The iris's radius and one design unit for its soft border; the outline starts further out.
+    const qreal irisReach = (3.4 + 1.0) * pixelsPerDesignUnit;
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() > irisReach &&
+                style::contrastRatio(shown.pixelColor(x, y), bar) >= 3.0)
+                ++count;
+        }
+    }
+    return count;
 }
 
 QRect paintedBounds(const QImage &image)
@@ -60,8 +82,9 @@ TEST(OrbelImage, theOutlineStandsAgainstTheBarAndItsEdgeAgainstTheOtherTone)
     EXPECT_TRUE(standsOut(dark, lightBar));
     EXPECT_EQ(OrbelImage::outlineFor(BarTone::dark).edge, dark);
     EXPECT_EQ(OrbelImage::outlineFor(BarTone::light).edge, light);
-    EXPECT_EQ(OrbelImage::outlineFor(BarTone::unknown), OrbelImage::outlineFor(BarTone::dark))
-        << "most bars are dark";
+    const QColor unknown = OrbelImage::outlineFor(BarTone::unknown).stroke;
+    EXPECT_GE(style::contrastRatio(unknown, lightBar), 3.0) << "a bar of unknown tone may be light";
+    EXPECT_GE(style::contrastRatio(unknown, darkBar), 3.0) << "or dark";
 
     for (const BarTone tone : allTones) {
         const OrbelImage::Outline outline = OrbelImage::outlineFor(tone);
@@ -94,6 +117,24 @@ TEST(OrbelImage, readsOnLightAndDarkBarsAtEverySize)
                 EXPECT_GE(onLight, 0.8 * onDark)
                     << what << ": " << onLight << " on light, " << onDark << " on dark";
             }
+        }
+    }
+}
+
+// A bar that tells no tone may be light or dark: the outline must read on either about as well, at
+// 3:1, the least contrast WCAG asks of a graphical object.
+TEST(OrbelImage, withNoToneKnownTheOutlineReadsOnLightAndDarkBarsAlike)
+{
+    for (const OrbelState state : allOrbelStates) {
+        for (const int size : {22, 32, 48, 64}) {
+            const QImage image = render(state, 1.0, BarTone::unknown, size);
+            const int onLight = outlinePixelsReadableOn(image, lightBar);
+            const int onDark = outlinePixelsReadableOn(image, darkBar);
+            const std::string what = rawValue(state).toStdString() + ", " + std::to_string(size) +
+                                     " px: " + std::to_string(onLight) + " on light, " +
+                                     std::to_string(onDark) + " on dark";
+            EXPECT_GE(onLight, 0.9 * onDark) << what;
+            EXPECT_GE(onDark, 0.9 * onLight) << what;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "KorvaneBar/PanelPlacement.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using korvane::bar::panelPosition;
 
@@ -32,5 +33,34 @@ TEST(PanelPlacement, opensUnderTheAnchorAboveItAtTheBottomAndAlwaysOnTheScreen)
         EXPECT_TRUE(each.available.contains(QRect(position, panel)) ||
                     panel.height() > each.available.height())
             << each.name;
+    }
+}
+
+// A tray's point comes from another program: any int, never an overflow (the sanitizer build stops
+// at one), and the panel still lands on the screen.
+TEST(PanelPlacement, anAnchorAtTheEndsOfTheIntRangeStillPlacesThePanelOnTheScreen)
+{
+    const QSize panel(320, 400);
+    const QRect available(0, 28, 1920, 1052);
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    struct Case
+    {
+        const char *name;
+        QRect anchor; // from corners: a rectangle made from a point and a size would overflow here
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"far right and below", {QPoint(most, most), QPoint(most, most)}, {1600, 680}},
+        {"far left and above", {QPoint(least, least), QPoint(least, least)}, {0, 28}},
+        {"far right and above", {QPoint(most, least), QPoint(most, least)}, {1600, 28}},
+        {"far left and below", {QPoint(least, most), QPoint(least, most)}, {0, 680}},
+        {"spanning the whole range", {QPoint(least, least), QPoint(most, most)}, {0, 680}},
+        {"a point just inside the range's ends", {QPoint(most - 1, 10), QPoint(most - 1, 10)}, {1600, 28}},
+    };
+    for (const Case &each : cases) {
+        const QPoint position = panelPosition(each.anchor, panel, available);
+        EXPECT_EQ(position, each.expected) << each.name << ": " << position.x() << "," << position.y();
+        EXPECT_TRUE(available.contains(QRect(position, panel))) << each.name;
     }
 }

@@ -8,7 +8,8 @@
 
 using namespace korvane::bar;
 
-TEST(WindowPlatform, aWaylandSessionWithXWaylandRunsOnX11UnlessTheUserChose)
+// Under XWayland the panel's grab would miss every click on a Wayland surface and keep the keyboard.
+TEST(WindowPlatform, aWaylandSessionRunsOnWaylandEvenWithXWaylandUnlessTheUserChose)
 {
     struct Case
     {
@@ -18,10 +19,10 @@ TEST(WindowPlatform, aWaylandSessionWithXWaylandRunsOnX11UnlessTheUserChose)
         QByteArray platform;
     };
     const Case cases[] = {
-        {"Wayland with XWayland", {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, {}, "xcb;wayland"},
-        {"Wayland alone", {"WAYLAND_DISPLAY=wayland-0"}, {}, {}},
+        {"Wayland with XWayland", {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, {}, "wayland;xcb"},
+        {"Wayland alone", {"WAYLAND_DISPLAY=wayland-0"}, {}, "wayland;xcb"},
         {"X11 alone", {"DISPLAY=:0"}, {}, {}},
-        {"an empty DISPLAY", {"WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, {}, {}},
+        {"an empty WAYLAND_DISPLAY", {"WAYLAND_DISPLAY=", "DISPLAY=:0"}, {}, {}},
         {"the user chose by the environment",
          {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland"},
          {},

@@ -6,11 +6,11 @@
 #include <QCoroDBus>
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -38,7 +38,6 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
     Q_PROPERTY(QString IconThemePath READ noName)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QString IconName READ noName)
     Q_PROPERTY(korvane::platform::StatusNotifierImages IconPixmap READ iconPixmap)
@@ -62,8 +61,6 @@ public:
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString noName() const { return {}; }
-    // The conventional path of "no menu": a click opens the application's own panel instead.
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
     bool itemIsMenu() const { return false; }
     StatusNotifierImages iconPixmap() const { return m_images; }
     StatusNotifierImages noImages() const { return {}; }
@@ -158,8 +155,14 @@ void StatusNotifierItem::show()
 
 void StatusNotifierItem::activate(int x, int y)
 {
-    // Trays that do not know where the click was send (0, 0).
-    Q_EMIT activated(x == 0 && y == 0 ? QRect() : QRect(x, y, 1, 1));
+    // Trays that do not know where the click was send (0, 0). Any program on the bus may call, so
+    // the point is bounded before a rectangle is made of it.
+    if (x == 0 && y == 0) {
+        Q_EMIT activated(QRect());
+        return;
+    }
+    const auto bounded = [](int value) { return std::clamp(value, -coordinateLimit, coordinateLimit); };
+    Q_EMIT activated(QRect(bounded(x), bounded(y), 1, 1));
 }
 
 QCoro::Task<> StatusNotifierItem::takeName()

@@ -12,6 +12,7 @@
 #include <QPixmap>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace korvane::platform;
 using namespace korvane::testing;
@@ -111,8 +112,9 @@ TEST_F(StatusNotifierItemTest, registersUnderItsOwnNameAndOffersWhatTraysRead)
     };
     for (const auto &[name, value] : expected)
         EXPECT_EQ(properties.value(QLatin1String(name)), value) << name;
-    EXPECT_EQ(properties.value(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
-              QStringLiteral("/NO_DBUSMENU"));
+    // A menu path, even the conventional "/NO_DBUSMENU", makes some hosts show a menu of their own
+    // instead of calling ContextMenu, which opens the panel.
+    EXPECT_FALSE(properties.contains(QStringLiteral("Menu")));
     StatusNotifierToolTip toolTip;
     properties.value(QStringLiteral("ToolTip")).value<QDBusArgument>() >> toolTip;
     EXPECT_EQ(toolTip.title, QStringLiteral("Korvane"));
@@ -179,6 +181,44 @@ TEST_F(StatusNotifierItemTest, aClickReportsWhereTheTraySaysItWas)
         EXPECT_EQ(clicks().constLast(), each.anchor) << each.method;
     }
     EXPECT_EQ(clicks().size(), std::size(cases));
+}
+
+// Any program on the bus may call with any point: it is bounded before anything is computed from it
+// (the sanitizer build stops at an overflow).
+TEST_F(StatusNotifierItemTest, aClickAtAnExtremePointIsBounded)
+{
+    showItem();
+    constexpr int limit = TrayIcon::coordinateLimit;
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    struct Case
+    {
+        int x;
+        int y;
+        QRect anchor;
+    };
+    const Case cases[] = {
+        {most, most, {limit, limit, 1, 1}},
+        {least, least, {-limit, -limit, 1, 1}},
+        {most, least, {limit, -limit, 1, 1}},
+        {least, most, {-limit, limit, 1, 1}},
+        {most, 0, {limit, 0, 1, 1}},
+        {0, least, {0, -limit, 1, 1}},
+        {most - 1, 10, {limit, 10, 1, 1}},
+        {least + 1, 10, {-limit, 10, 1, 1}},
+        {limit + 1, -limit - 1, {limit, -limit, 1, 1}},
+    };
+    for (const char *method : {"Activate", "SecondaryActivate", "ContextMenu"}) {
+        for (const Case &each : cases) {
+            const auto answer =
+                finish(watcher->callItem(item.serviceName(), QLatin1String(method), {each.x, each.y}));
+            ASSERT_TRUE(answer.succeeded());
+            EXPECT_EQ(answer.value->type(), QDBusMessage::ReplyMessage) << method;
+            ASSERT_FALSE(clicks().isEmpty()) << method;
+            EXPECT_EQ(clicks().constLast(), each.anchor) << method << " at " << each.x << "," << each.y;
+        }
+    }
+    EXPECT_EQ(clicks().size(), 3 * std::size(cases));
 }
 
 TEST_F(StatusNotifierItemTest, aMalformedClickIsRefusedAndOpensNothing)
