@@ -98,13 +98,12 @@ def open_desktop(desktop, build, work):
     desktop.start_x_server()
     desktop.start_trayer("--widthtype", "request", "--transparent", "false", "--tint", "0x334155")
     desktop.start_session_bus(work)
-    desktop.environment.update({"XDG_RUNTIME_DIR": work, "XDG_DATA_HOME": f"{work}/data"})
+    desktop.environment["XDG_RUNTIME_DIR"] = work
     desktop.start_keyring("bench")
     desktop.start_demo_services(build)
     desktop.use_demo_browser()
     desktop.environment.update({
         "QT_QPA_PLATFORM": "xcb",
-        "XDG_CONFIG_HOME": f"{work}/config",
         "KORVANE_BAR_PROGRAM": f"{build}/Sources/KorvaneBar/korvane-bar",
     })
 
