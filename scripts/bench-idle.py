@@ -32,8 +32,8 @@ import time
 import harness
 
 MEMORY_READ_AT_SECONDS = (30, 120)
-# The application's pause between two polls, StateModel::pollInterval; the floor requests as often.
-POLL_INTERVAL_SECONDS = 60
+# The floor requests as often as the application polls.
+POLL_INTERVAL_SECONDS = harness.POLL_INTERVAL_SECONDS
 # Watching starts at the first memory reading and ends once three polls have begun, or three pauses
 # after that reading.
 WATCH_UNTIL_SECONDS = MEMORY_READ_AT_SECONDS[0] + 3 * POLL_INTERVAL_SECONDS

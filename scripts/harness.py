@@ -22,6 +22,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Nothing is activated on demand and anybody may own any name; the tests' PrivateBus uses it too.
 PRIVATE_BUS_CONFIGURATION = ROOT / "Tests/Support/private-bus.conf"
 DEMO_BROWSER = ROOT / "scripts/demo-browser"
+# The numbers the scripts share with the application, each on a line of its own there.
+SHARED_CONSTANTS = ROOT / "Sources/KorvaneBar/SharedConstants.h"
 # The desktop entry of the stand-in browser, in the desktop's own data folder.
 DEMO_BROWSER_ENTRY = "korvane-demo-browser.desktop"
 # What xdg-open reads to tell which desktop it runs on, and then hands the page to that desktop's own
@@ -32,6 +34,19 @@ HOST_DESKTOP_VARIABLES = ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP
 
 class HarnessError(RuntimeError):
     """Something the desktop needs did not start or did not happen in time."""
+
+
+def shared_constant(name):
+    """A whole number of the application's shared constants (seconds, pixels: its type says which)."""
+    found = re.search(rf"^inline constexpr [\w:<>]+ {name}\{{(\d+)\}};$", SHARED_CONSTANTS.read_text(), re.MULTILINE)
+    if not found:
+        raise HarnessError(f"{SHARED_CONSTANTS} has no line `inline constexpr <type> {name}{{<digits>}};`")
+    return int(found.group(1))
+
+
+# The pause between two polls, in seconds.
+POLL_INTERVAL_SECONDS = shared_constant("pollInterval")
+PANEL_WIDTH = shared_constant("panelWidth")
 
 
 def wait_for(check, seconds=10.0, step=0.1):
@@ -51,8 +66,8 @@ def is_icon(geometry):
 
 
 def is_panel(geometry):
-    """The panel's window: 320 pixels wide."""
-    return geometry[2] == 320
+    """The panel's window, by its width."""
+    return geometry[2] == PANEL_WIDTH
 
 
 class Desktop:
