@@ -1,8 +1,8 @@
 """The memory and idle figures of the real application, against the floor program.
 
 The floor (korvane-bare-tray) does what any such tray program must: a tray icon, a line of text drawn
-once in a window that then closes, and one request a minute to the demo services. It runs at the same
-time as the application, in one desktop: Xvfb with an XEmbed tray (trayer), a session bus of their own
+once in a window that then closes, and one request a poll interval to the demo services. It runs at
+the same time as the application, in one desktop: Xvfb with an XEmbed tray (trayer), a session bus of their own
 with an unlocked keyring, beside the demo services. The application signs in through the demo's page
 with the stand-in browser and its panel is closed again.
 

@@ -18,7 +18,7 @@ using namespace korvane::testing;
 
 namespace {
 
-class AppTest : public ::testing::Test
+class KorvaneBarAppTest : public ::testing::Test
 {
 protected:
     KorvaneBarApp &start(PanelWindow panelWindow = PanelWindow::popupAtIcon)
@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(AppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
+TEST_F(KorvaneBarAppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
 {
     KorvaneBarApp &korvane = start();
     EXPECT_EQ(platform.trayHost.watches, 1);
@@ -54,7 +54,7 @@ TEST_F(AppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
               (QList<QSize>{QSize(22, 22), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
 }
 
-TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScreen)
+TEST_F(KorvaneBarAppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScreen)
 {
     KorvaneBarApp &korvane = start();
     platform.trayHost.appear();
@@ -87,7 +87,7 @@ TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScr
     }
 }
 
-TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
+TEST_F(KorvaneBarAppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
 {
     KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
     const std::pair<const char *, std::function<void(QWidget &)>> closings[] = {
@@ -114,7 +114,7 @@ TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAnd
     }
 }
 
-TEST_F(AppTest, theIconFollowsTheModelsIconState)
+TEST_F(KorvaneBarAppTest, theIconFollowsTheModelsIconState)
 {
     KorvaneBarApp &korvane = start();
     platform.trayHost.appear();
@@ -125,7 +125,7 @@ TEST_F(AppTest, theIconFollowsTheModelsIconState)
     EXPECT_EQ(irisOf(*korvane.trayIcon()), style::stateColor(OrbelState::offline).rgb());
 }
 
-TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
+TEST_F(KorvaneBarAppTest, theIconsOutlineFollowsTheBarsTone)
 {
     KorvaneBarApp &korvane = start();
     platform.trayHost.appear();
@@ -137,7 +137,7 @@ TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
     }
 }
 
-TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)
+TEST_F(KorvaneBarAppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)
 {
     KorvaneBarApp &korvane = start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -157,7 +157,7 @@ TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClo
 
 // A second start of the application asks the running one to show itself: it opens the panel at the
 // cursor, as for a click whose icon tells no geometry, and leaves an open panel open.
-TEST_F(AppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
+TEST_F(KorvaneBarAppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
 {
     KorvaneBarApp &korvane = start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -176,7 +176,7 @@ TEST_F(AppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
     EXPECT_TRUE(opened->isVisible());
 }
 
-TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
+TEST_F(KorvaneBarAppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
 {
     const std::pair<QStringList, const char *> cases[] = {
         {{QStringLiteral("de-DE"), QStringLiteral("en-US")}, "Bei Korvane anmelden"},
@@ -195,7 +195,7 @@ TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
     }
 }
 
-TEST_F(AppTest, theLaunchHookBindsTheApplicationsModel)
+TEST_F(KorvaneBarAppTest, theLaunchHookBindsTheApplicationsModel)
 {
     KorvaneBarApp &korvane = start();
     EXPECT_FALSE(korvane.model().delegateAttached());
