@@ -5,8 +5,8 @@ A Desktop starts Xvfb, a tray (trayer, an XEmbed tray; or korvane-stand-in-tray-
 StatusNotifierItem tray), a session bus of its own, gnome-keyring, the demo services and the stand-in
 browser, keeps the environment that points a program at them, and ends everything it started
 together. Its programs get configuration and data folders of its own, so neither the user's settings
-nor the browser the machine has registered reach them. Used by scripts/tray-smoke, scripts/placement-smoke, scripts/bench-idle.py and
-scripts/bench-start.py.
+nor the browser the machine has registered reach them. Used by scripts/tray-smoke,
+scripts/placement-smoke, scripts/bench-idle.py and scripts/bench-start.py.
 """
 
 import contextlib
@@ -191,10 +191,10 @@ class Desktop:
         keeping the defaults already there (such as a URL scheme registered with xdg-mime)."""
         mimeapps = self.config_home / "mimeapps.list"
         lines = mimeapps.read_text().splitlines() if mimeapps.exists() else []
+        lines = [line for line in lines if line.partition("=")[0] not in defaults]
         if "[Default Applications]" not in lines:
             lines.append("[Default Applications]")
         section = lines.index("[Default Applications]")
-        lines = [line for line in lines if line.partition("=")[0] not in defaults]
         lines[section + 1:section + 1] = [f"{mime}={entry}" for mime, entry in defaults.items()]
         self.config_home.mkdir(parents=True, exist_ok=True)
         mimeapps.write_text("\n".join(lines) + "\n")
