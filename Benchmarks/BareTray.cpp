@@ -1,8 +1,10 @@
 // A bare tray program, started the way the application is: the floor of its start to icon visible.
 // Given an address, it is the floor of the memory figures too, doing what any tray program of this kind
 // must and nothing more: besides the icon, a line of text drawn once in a window that then closes, and
-// one HTTP request every 60 s whose answer is read whole.
+// one HTTP request every poll interval whose answer is read whole.
 // Usage: korvane-bare-tray [URL]
+
+#include "KorvaneBar/SharedConstants.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -12,8 +14,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
-
-#include <chrono>
 
 namespace {
 
@@ -54,11 +54,11 @@ int main(int argc, char **argv)
     QTimer polling;
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {
-        text.resize(320, 80);
+        text.resize(korvane::bar::shared::panelWidth, 80);
         text.show();
         const QUrl url(arguments.at(1));
         QObject::connect(&polling, &QTimer::timeout, &network, [&network, url] { request(network, url); });
-        polling.start(std::chrono::seconds(60));
+        polling.start(korvane::bar::shared::pollInterval);
         request(network, url);
     }
     return application.exec();

@@ -3,6 +3,7 @@
 #include "KorvaneCore/API/JsonReader.h"
 #include "KorvaneCore/API/Records.h"
 #include "Support/Answers.h"
+#include "Support/TestRecords.h"
 
 #include <QJsonDocument>
 
@@ -18,17 +19,13 @@ QList<Outage> outages(int count)
     QList<Outage> list;
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i);
-        std::optional<Outage::Acknowledgement> acknowledgement;
-        if (i % 4 == 0)
-            acknowledgement = Outage::Acknowledgement{QStringLiteral("Ada")};
-        list.append(
-            Outage{.id = QStringLiteral("outage-") + n,
-                   .objectType = i % 3 ? Outage::ObjectType::monitor : Outage::ObjectType::scheduledTask,
-                   .objectId = QStringLiteral("object-") + n,
-                   .objectName = QStringLiteral("Checkout service ") + n,
-                   .open = i % 10 != 0,
-                   .startedAt = tenOClock.addSecs(60 * (i % 60)).addMSecs(123),
-                   .acknowledgement = acknowledgement});
+        list.append(korvane::testing::OutageBuilder(QStringLiteral("outage-") + n)
+                        .ofType(i % 3 ? Outage::ObjectType::monitor : Outage::ObjectType::scheduledTask)
+                        .objectId(QStringLiteral("object-") + n)
+                        .named(QStringLiteral("Checkout service ") + n)
+                        .open(i % 10 != 0)
+                        .startedAt(tenOClock.addSecs(60 * (i % 60)).addMSecs(123))
+                        .acknowledgedBy(i % 4 == 0 ? std::optional(QStringLiteral("Ada")) : std::nullopt));
     }
     return list;
 }

@@ -133,8 +133,8 @@ public:
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
         service.answer("GET", summaryPath, {200, summaryAnswer(hundredOutages.summary)});
         service.answer("GET", outagesPath, {200, outagesAnswer(hundredOutages.outages)});
-        platform.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
-        platform.identity.memberships = {ModelRig::acme};
+        platform.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
+        platform.identity.memberships = {acmeOrganization};
         app = std::make_unique<KorvaneBarApp>(platform.ports(), environment);
         platform.trayHost.appear();
     }

@@ -6,6 +6,7 @@
 #include "Support/Answers.h"
 #include "Support/FakeIdentityService.h"
 #include "Support/FakeService.h"
+#include "Support/TestRecords.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,20 +35,17 @@ void scriptService(FakeService &service)
     using korvane::Outage;
     service.answer("GET", QStringLiteral("/v1/organization/summary"),
                    {200, korvane::testing::storedAnswer(u"summary/mixed")});
-    const QList<Outage> outages{Outage{.id = QStringLiteral("out_1"),
-                                       .objectType = Outage::ObjectType::monitor,
-                                       .objectId = QStringLiteral("mon_1"),
-                                       .objectName = QStringLiteral("Checkout API"),
-                                       .open = true,
-                                       .startedAt = ago(2 * 3600 + 5 * 60),
-                                       .acknowledgement = Outage::Acknowledgement{QStringLiteral("Mara")}},
-                                Outage{.id = QStringLiteral("out_2"),
-                                       .objectType = Outage::ObjectType::scheduledTask,
-                                       .objectId = QStringLiteral("task_1"),
-                                       .objectName = QStringLiteral("Nightly invoice export"),
-                                       .open = true,
-                                       .startedAt = ago(12 * 60),
-                                       .acknowledgement = std::nullopt}};
+    using korvane::testing::OutageBuilder;
+    const QList<Outage> outages{OutageBuilder(QStringLiteral("out_1"))
+                                    .objectId(QStringLiteral("mon_1"))
+                                    .named(QStringLiteral("Checkout API"))
+                                    .startedAt(ago(2 * 3600 + 5 * 60))
+                                    .acknowledgedBy(QStringLiteral("Mara")),
+                                OutageBuilder(QStringLiteral("out_2"))
+                                    .ofType(Outage::ObjectType::scheduledTask)
+                                    .objectId(QStringLiteral("task_1"))
+                                    .named(QStringLiteral("Nightly invoice export"))
+                                    .startedAt(ago(12 * 60))};
     service.answer("GET", QStringLiteral("/v1/outages"), {200, korvane::testing::outagesAnswer(outages)});
     // The pages the panel links to, so that a click shows where it leads.
     const QString base = QStringLiteral("/app/o/") + organization.id;

@@ -1,8 +1,8 @@
 """The memory and idle figures of the real application, against the floor program.
 
 The floor (korvane-bare-tray) does what any such tray program must: a tray icon, a line of text drawn
-once in a window that then closes, and one request a minute to the demo services. It runs at the same
-time as the application, in one desktop: Xvfb with an XEmbed tray (trayer), a session bus of their own
+once in a window that then closes, and one request a poll interval to the demo services. It runs at
+the same time as the application, in one desktop: Xvfb with an XEmbed tray (trayer), a session bus of their own
 with an unlocked keyring, beside the demo services. The application signs in through the demo's page
 with the stand-in browser and its panel is closed again.
 
@@ -32,8 +32,8 @@ import time
 import harness
 
 MEMORY_READ_AT_SECONDS = (30, 120)
-# The application's pause between two polls, StateModel::pollInterval; the floor requests as often.
-POLL_INTERVAL_SECONDS = 60
+# The floor requests as often as the application polls.
+POLL_INTERVAL_SECONDS = harness.POLL_INTERVAL_SECONDS
 # Watching starts at the first memory reading and ends once three polls have begun, or three pauses
 # after that reading.
 WATCH_UNTIL_SECONDS = MEMORY_READ_AT_SECONDS[0] + 3 * POLL_INTERVAL_SECONDS
@@ -98,13 +98,12 @@ def open_desktop(desktop, build, work):
     desktop.start_x_server()
     desktop.start_trayer("--widthtype", "request", "--transparent", "false", "--tint", "0x334155")
     desktop.start_session_bus(work)
-    desktop.environment.update({"XDG_RUNTIME_DIR": work, "XDG_DATA_HOME": f"{work}/data"})
+    desktop.environment["XDG_RUNTIME_DIR"] = work
     desktop.start_keyring("bench")
     desktop.start_demo_services(build)
     desktop.use_demo_browser()
     desktop.environment.update({
         "QT_QPA_PLATFORM": "xcb",
-        "XDG_CONFIG_HOME": f"{work}/config",
         "KORVANE_BAR_PROGRAM": f"{build}/Sources/KorvaneBar/korvane-bar",
     })
 

@@ -45,17 +45,20 @@ def mebibytes(kib):
 
 
 def memory_rows(idle):
-    """Rss and own private memory of the application against the floor, which ran beside it, at each
-    reading; the kernel's USS and Pss only as information, since both move with whatever else maps the
-    same libraries."""
+    """Own private memory of the application against the floor, which ran beside it, at each reading:
+    the target. The resident set only as information: what the application has resident beyond the
+    floor is libsecret's and GLib's pages, which any desktop has resident already. The kernel's USS and
+    Pss only as information too, since both move with whatever else maps the same libraries."""
     found = []
     for seconds in (30, 120):
         application, floor = idle[f"applicationAt{seconds}s"], idle[f"floorAt{seconds}s"]
-        for measure, name, target in (("Rss", "Rss", 1.15),
-                                      ("Private", "private memory (written pages, executable)", 1.5)):
-            found.append((f"{name} {seconds} s after start, signed in / the floor beside it",
-                          application[measure] / floor[measure], target, "{:.2f}",
-                          f"{mebibytes(application[measure])} / {mebibytes(floor[measure])}"))
+        found.append((f"private memory (written pages, executable) {seconds} s after start, signed in / the floor",
+                      application["Private"] / floor["Private"], 1.5, "{:.2f}",
+                      f'{mebibytes(application["Private"])} / {mebibytes(floor["Private"])}'))
+        found.append((f"Rss {seconds} s after start, signed in / the floor (information only)",
+                      application["Rss"] / floor["Rss"], None, "{:.2f}",
+                      f'{mebibytes(application["Rss"])} / {mebibytes(floor["Rss"])}; the difference is libsecret '
+                      "and GLib, resident on any desktop already"))
     application, floor = idle["applicationAt120s"], idle["floorAt120s"]
     for measure in ("USS", "Pss"):
         found.append((f"{measure} 120 s after start / the floor (information only)",

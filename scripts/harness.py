@@ -4,25 +4,49 @@ find, click and photograph their windows.
 A Desktop starts Xvfb, a tray (trayer, an XEmbed tray; or korvane-stand-in-tray-host, a
 StatusNotifierItem tray), a session bus of its own, gnome-keyring, the demo services and the stand-in
 browser, keeps the environment that points a program at them, and ends everything it started
-together. Used by scripts/tray-smoke, scripts/placement-smoke, scripts/bench-idle.py and
-scripts/bench-start.py.
+together. Its programs get configuration and data folders of its own, so neither the user's settings
+nor the browser the machine has registered reach them. Used by scripts/tray-smoke,
+scripts/placement-smoke, scripts/bench-idle.py and scripts/bench-start.py.
 """
 
 import contextlib
 import os
 import pathlib
+import re
 import select
 import subprocess
+import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Nothing is activated on demand and anybody may own any name; the tests' PrivateBus uses it too.
 PRIVATE_BUS_CONFIGURATION = ROOT / "Tests/Support/private-bus.conf"
 DEMO_BROWSER = ROOT / "scripts/demo-browser"
+# The numbers the scripts share with the application, each on a line of its own there.
+SHARED_CONSTANTS = ROOT / "Sources/KorvaneBar/SharedConstants.h"
+# The desktop entry of the stand-in browser, in the desktop's own data folder.
+DEMO_BROWSER_ENTRY = "korvane-demo-browser.desktop"
+# What xdg-open reads to tell which desktop it runs on, and then hands the page to that desktop's own
+# opener (exo-open, kde-open, gio) instead of reading the associations itself.
+HOST_DESKTOP_VARIABLES = ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                          "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID")
 
 
 class HarnessError(RuntimeError):
     """Something the desktop needs did not start or did not happen in time."""
+
+
+def shared_constant(name):
+    """A whole number of the application's shared constants (seconds, pixels: its type says which)."""
+    found = re.search(rf"^inline constexpr [\w:<>]+ {name}\{{(\d+)\}};$", SHARED_CONSTANTS.read_text(), re.MULTILINE)
+    if not found:
+        raise HarnessError(f"{SHARED_CONSTANTS} has no line `inline constexpr <type> {name}{{<digits>}};`")
+    return int(found.group(1))
+
+
+# The pause between two polls, in seconds.
+POLL_INTERVAL_SECONDS = shared_constant("pollInterval")
+PANEL_WIDTH = shared_constant("panelWidth")
 
 
 def wait_for(check, seconds=10.0, step=0.1):
@@ -42,8 +66,8 @@ def is_icon(geometry):
 
 
 def is_panel(geometry):
-    """The panel's window: 320 pixels wide."""
-    return geometry[2] == 320
+    """The panel's window, by its width."""
+    return geometry[2] == PANEL_WIDTH
 
 
 class Desktop:
@@ -51,8 +75,12 @@ class Desktop:
 
     def __init__(self):
         self.processes = []
-        self.environment = dict(os.environ)
+        self.environment = {name: value for name, value in os.environ.items() if name not in HOST_DESKTOP_VARIABLES}
         self.display = None  # the X server's, once it has started
+        self._home = tempfile.TemporaryDirectory(prefix="korvane-desktop-")
+        self.config_home = pathlib.Path(self._home.name) / "config"
+        self.data_home = pathlib.Path(self._home.name) / "data"
+        self.environment.update({"XDG_CONFIG_HOME": str(self.config_home), "XDG_DATA_HOME": str(self.data_home)})
 
     def __enter__(self):
         return self
@@ -80,6 +108,7 @@ class Desktop:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 process.wait(timeout=10)
         self.processes = []
+        self._home.cleanup()
 
     def start_x_server(self, *options, width=1024, height=768):
         """Xvfb on the first free display, which becomes the desktop's DISPLAY."""
@@ -135,17 +164,40 @@ class Desktop:
             self.environment[name] = value
 
     def use_demo_browser(self, pages_log=None):
-        """Pages open in the stand-in browser (scripts/demo-browser), which signs in as the demo's
-        user. Qt opens pages with xdg-open where it exists, which follows BROWSER, else with
-        DEFAULT_BROWSER. With a log, each page opened is written to it first."""
-        browser = str(DEMO_BROWSER)
-        if pages_log:
-            pages_log = pathlib.Path(pages_log)
-            browser = str(pages_log.with_name("browser"))
-            pathlib.Path(browser).write_text(
-                f'#!/usr/bin/env bash\nprintf \'%s\\n\' "$1" >>"{pages_log}"\nexec "{DEMO_BROWSER}" "$@"\n')
-            os.chmod(browser, 0o755)
-        self.environment.update({"BROWSER": browser, "DEFAULT_BROWSER": browser})
+        """Web pages open in the stand-in browser (scripts/demo-browser), which signs in as the demo's
+        user: its desktop entry is the http and https handler in the desktop's own mimeapps.list, which
+        xdg-open, GIO and the desktops' openers read before any browser the machine has registered.
+        BROWSER names it too, for an xdg-open that finds no handler. With a log, each page opened is
+        written to it first."""
+        browser = self.data_home / "korvane-harness/browser"
+        browser.parent.mkdir(parents=True, exist_ok=True)
+        log = f'printf \'%s\\n\' "$1" >>"{pages_log}"\n' if pages_log else ""
+        browser.write_text(f'#!/usr/bin/env bash\n{log}exec "{DEMO_BROWSER}" "$@"\n')
+        browser.chmod(0o755)
+        if re.search(r"[^\w/.+,:@=-]", str(browser)):
+            # Generic xdg-open takes Exec's words as they stand, quotes included.
+            raise HarnessError(f"the temporary folder's path needs quoting in a desktop entry: {browser}")
+        schemes = ("x-scheme-handler/http", "x-scheme-handler/https")
+        applications = self.data_home / "applications"
+        applications.mkdir(parents=True, exist_ok=True)
+        (applications / DEMO_BROWSER_ENTRY).write_text(
+            "[Desktop Entry]\nType=Application\nName=Korvane demo browser\n"
+            f"Exec={browser} %u\nMimeType={';'.join(schemes)};\nNoDisplay=true\nTerminal=false\n")
+        self.set_default_applications({scheme: DEMO_BROWSER_ENTRY for scheme in schemes})
+        self.environment.update({"BROWSER": str(browser), "DEFAULT_BROWSER": str(browser)})
+
+    def set_default_applications(self, defaults):
+        """Makes each desktop entry the default of its MIME type in the desktop's mimeapps.list,
+        keeping the defaults already there (such as a URL scheme registered with xdg-mime)."""
+        mimeapps = self.config_home / "mimeapps.list"
+        lines = mimeapps.read_text().splitlines() if mimeapps.exists() else []
+        lines = [line for line in lines if line.partition("=")[0] not in defaults]
+        if "[Default Applications]" not in lines:
+            lines.append("[Default Applications]")
+        section = lines.index("[Default Applications]")
+        lines[section + 1:section + 1] = [f"{mime}={entry}" for mime, entry in defaults.items()]
+        self.config_home.mkdir(parents=True, exist_ok=True)
+        mimeapps.write_text("\n".join(lines) + "\n")
 
     def start_stand_in_tray(self, build):
         """korvane-stand-in-tray-host on the session bus, once it is ready."""

@@ -3,6 +3,7 @@
 #include "KorvaneBar/Configuration.h"
 #include "KorvaneBar/OrganizationChoice.h"
 #include "KorvaneBar/Session.h"
+#include "KorvaneBar/SharedConstants.h"
 #include "KorvaneCore/API/API.h"
 #include "KorvaneCore/Links.h"
 #include "KorvaneCore/Orbel.h"
@@ -89,7 +90,7 @@ public:
     };
 
     // The pause from the end of one refresh to the start of the next.
-    static constexpr std::chrono::seconds pollInterval{60};
+    static constexpr std::chrono::seconds pollInterval = shared::pollInterval;
 
     // Every port must be set; they outlive the model. The environment is read here and not kept.
     StateModel(const platform::Ports &ports, const QProcessEnvironment &environment,

@@ -22,7 +22,7 @@ using Reason = StateModel::SignedOutReason;
 
 namespace {
 
-class AppTest : public ::testing::Test
+class KorvaneBarAppTest : public ::testing::Test
 {
 protected:
     KorvaneBarApp &start(PanelWindow panelWindow = PanelWindow::popupAtIcon)
@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(AppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
+TEST_F(KorvaneBarAppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
 {
     KorvaneBarApp &korvane = start();
     EXPECT_EQ(platform.trayHost.watches, 1);
@@ -58,7 +58,7 @@ TEST_F(AppTest, makesTheTrayIconOnlyOnceATrayHostIsThere)
               (QList<QSize>{QSize(22, 22), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
 }
 
-TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScreen)
+TEST_F(KorvaneBarAppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScreen)
 {
     KorvaneBarApp &korvane = start();
     platform.trayHost.appear();
@@ -91,7 +91,7 @@ TEST_F(AppTest, aClickOnTheIconOpensThePanelWhereTheTraySaysAndOnItsSideOfTheScr
     }
 }
 
-TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
+TEST_F(KorvaneBarAppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAndOnLosingTheFocus)
 {
     KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
     const auto send = [](QWidget &panel, QEvent::Type type) {
@@ -130,7 +130,7 @@ TEST_F(AppTest, whereWindowsCannotBePlacedThePanelIsAWindowThatClosesOnEscapeAnd
 
 // With focus following the mouse, the pointer's way from the bar to the panel hands the focus to
 // the windows it crosses, and back to the panel when it arrives: the panel must still be there.
-TEST_F(AppTest, aPanelWindowKeepsOpenWhileThePointerCrossesOtherWindowsOnItsWay)
+TEST_F(KorvaneBarAppTest, aPanelWindowKeepsOpenWhileThePointerCrossesOtherWindowsOnItsWay)
 {
     KorvaneBarApp &korvane = start(PanelWindow::ordinaryWindow);
     korvane.togglePanel({0, 0, 22, 22});
@@ -150,7 +150,7 @@ TEST_F(AppTest, aPanelWindowKeepsOpenWhileThePointerCrossesOtherWindowsOnItsWay)
     EXPECT_TRUE(korvane.panel()->isVisible());
 }
 
-TEST_F(AppTest, theIconFollowsTheModelsIconState)
+TEST_F(KorvaneBarAppTest, theIconFollowsTheModelsIconState)
 {
     KorvaneBarApp &korvane = start();
     platform.trayHost.appear();
@@ -161,7 +161,7 @@ TEST_F(AppTest, theIconFollowsTheModelsIconState)
     EXPECT_EQ(irisOf(*korvane.trayIcon()), style::stateColor(OrbelState::offline).rgb());
 }
 
-TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
+TEST_F(KorvaneBarAppTest, theIconsOutlineFollowsTheBarsTone)
 {
     KorvaneBarApp &korvane = start();
     platform.trayHost.appear();
@@ -173,7 +173,7 @@ TEST_F(AppTest, theIconsOutlineFollowsTheBarsTone)
     }
 }
 
-TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)
+TEST_F(KorvaneBarAppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClosesIt)
 {
     KorvaneBarApp &korvane = start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -193,7 +193,7 @@ TEST_F(AppTest, aClickOpensThePanelUnderTheIconInsideTheScreenAndASecondClickClo
 
 // A second start of the application asks the running one to show itself: it opens the panel at the
 // cursor, as for a click whose icon tells no geometry, and leaves an open panel open.
-TEST_F(AppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
+TEST_F(KorvaneBarAppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
 {
     KorvaneBarApp &korvane = start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -212,7 +212,7 @@ TEST_F(AppTest, aSecondStartOpensThePanelAtTheCursorAndLeavesItOpen)
     EXPECT_TRUE(opened->isVisible());
 }
 
-TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
+TEST_F(KorvaneBarAppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
 {
     const std::pair<QStringList, const char *> cases[] = {
         {{QStringLiteral("de-DE"), QStringLiteral("en-US")}, "Bei Korvane anmelden"},
@@ -233,7 +233,7 @@ TEST_F(AppTest, thePanelSpeaksTheFirstPreferredLanguageAndEnglishWithoutOne)
 
 // The panel is a popup that holds the keyboard and the mouse: whatever it hands to the browser finds
 // it closed, so the page gets the first click and the typing.
-TEST_F(AppTest, thePanelClosesBeforeAPageOpens)
+TEST_F(KorvaneBarAppTest, thePanelClosesBeforeAPageOpens)
 {
     const struct
     {
@@ -272,7 +272,7 @@ TEST_F(AppTest, thePanelClosesBeforeAPageOpens)
     }
 }
 
-TEST_F(AppTest, theLaunchHookBindsTheApplicationsModel)
+TEST_F(KorvaneBarAppTest, theLaunchHookBindsTheApplicationsModel)
 {
     KorvaneBarApp &korvane = start();
     EXPECT_FALSE(korvane.model().delegateAttached());

@@ -5,6 +5,7 @@
 #include "Support/Await.h"
 #include "Support/FakePlatform.h"
 #include "Support/FakeService.h"
+#include "Support/TestRecords.h"
 
 #include <QDateTime>
 #include <QProcessEnvironment>
@@ -40,7 +41,6 @@ namespace korvane::testing {
 
 using namespace std::chrono_literals;
 using Phase = bar::StateModel::Phase;
-using Organization = platform::IdentityClient::Organization;
 
 inline const QString summaryPath = QStringLiteral("/v1/organization/summary");
 inline const QString outagesPath = QStringLiteral("/v1/outages");
@@ -52,24 +52,14 @@ inline const QByteArray seatLockBody = storedAnswer(u"problem/seat-locked");
 // One open outage, acknowledged by the given person when there is one.
 inline QByteArray oneOutage(std::optional<QString> acknowledgedBy = std::nullopt)
 {
-    std::optional<Outage::Acknowledgement> acknowledgement;
-    if (acknowledgedBy)
-        acknowledgement = Outage::Acknowledgement{*acknowledgedBy};
-    return outagesAnswer({Outage{.id = QStringLiteral("o1"),
-                                 .objectType = Outage::ObjectType::monitor,
-                                 .objectId = QStringLiteral("m1"),
-                                 .objectName = QStringLiteral("Shop"),
-                                 .open = true,
-                                 .startedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC),
-                                 .acknowledgement = acknowledgement}});
+    return outagesAnswer(
+        {OutageBuilder(QStringLiteral("o1")).named(QStringLiteral("Shop")).acknowledgedBy(acknowledgedBy)});
 }
 
 // A model over fake ports, its service a FakeService on 127.0.0.1.
 class ModelRig
 {
 public:
-    inline static const Organization acme{QStringLiteral("org_acme"), QStringLiteral("Acme")};
-
     ModelRig()
     {
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
@@ -85,8 +75,8 @@ public:
     // Starts signed in with Acme active and waits for the first refresh.
     bar::StateModel &startLive()
     {
-        identity.signInAs(QStringLiteral("sess_1"), acme);
-        identity.memberships = {acme};
+        identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
+        identity.memberships = {acmeOrganization};
         start();
         waitUntil([this] { return model->phase() == Phase::live() && polling(); });
         return *model;

@@ -62,8 +62,8 @@ public:
         : trayHost(sessionBus, nullptr, platform.clock, QStringLiteral("com.korvane.KorvaneBar"))
     {
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
-        platform.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
-        platform.identity.memberships = {ModelRig::acme};
+        platform.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
+        platform.identity.memberships = {acmeOrganization};
         platform.motion.reduce = true;
         answer(upSummary);
         korvane::platform::Ports ports = platform.ports();

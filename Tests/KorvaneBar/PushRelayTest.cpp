@@ -19,7 +19,7 @@ using namespace korvane::testing;
 
 namespace {
 
-TEST(PushData, KeepsOnlyTextValues)
+TEST(PushRelayPushData, KeepsOnlyTextValues)
 {
     const QVariantMap userInfo{
         {QStringLiteral("org_id"), QStringLiteral("org_1")},
@@ -43,7 +43,7 @@ TEST(PushData, KeepsOnlyTextValues)
     EXPECT_TRUE(pushData({{QStringLiteral("org_id"), 42}}).isEmpty());
 }
 
-TEST(Presentation, QuietEventsAreOnlyListed)
+TEST(PushRelayPresentation, QuietEventsAreOnlyListed)
 {
     struct Case
     {
@@ -67,7 +67,7 @@ TEST(Presentation, QuietEventsAreOnlyListed)
     }
 }
 
-TEST(PushConfiguration, IsFoundOnlyWhenTheResourceFolderHoldsIt)
+TEST(PushRelayConfiguration, IsFoundOnlyWhenTheResourceFolderHoldsIt)
 {
     QTemporaryDir resources;
     EXPECT_EQ(pushConfigurationFile(resources.path()), std::nullopt);

@@ -87,10 +87,10 @@ public:
     {
         environment.insert(QStringLiteral("KORVANE_API_URL"), service.url().toString());
         show(scenes[0]);
-        platform.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
-        platform.identity.memberships = {ModelRig::acme};
+        platform.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
+        platform.identity.memberships = {acmeOrganization};
         platform.identity.signInOutcome =
-            FakeIdentityClient::SignedIn{QStringLiteral("sess_1"), ModelRig::acme};
+            FakeIdentityClient::SignedIn{QStringLiteral("sess_1"), acmeOrganization};
         app = std::make_unique<KorvaneBarApp>(platform.ports(), environment);
         platform.trayHost.appear();
     }

@@ -10,7 +10,7 @@ using namespace korvane::testing;
 
 namespace {
 
-class BlinkTest : public ::testing::Test
+class StateModelBlinkTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -40,11 +40,11 @@ protected:
 
 } // namespace
 
-TEST(BlinkStartTest, theFirstRefreshNeverBlinks)
+TEST(StateModelBlinkStartTest, theFirstRefreshNeverBlinks)
 {
     ModelRig rig;
     rig.answer(downSummary);
-    rig.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
+    rig.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
     StateModel &model = rig.start();
     QSignalSpy lids(&model, &StateModel::lidChanged);
 
@@ -53,7 +53,7 @@ TEST(BlinkStartTest, theFirstRefreshNeverBlinks)
     EXPECT_EQ(lids.count(), 0);
 }
 
-TEST_F(BlinkTest, aChangedIconStateBlinksIn45MillisecondSteps)
+TEST_F(StateModelBlinkTest, aChangedIconStateBlinksIn45MillisecondSteps)
 {
     refreshTo(downSummary, OrbelState::down);
     EXPECT_EQ(lids, QList<double>({0.5}));
@@ -70,13 +70,13 @@ TEST_F(BlinkTest, aChangedIconStateBlinksIn45MillisecondSteps)
     EXPECT_EQ(rig.clock.sleeperCount(), 1);
 }
 
-TEST_F(BlinkTest, theSameIconStateAgainDoesNotBlink)
+TEST_F(StateModelBlinkTest, theSameIconStateAgainDoesNotBlink)
 {
     refreshTo(summaryAnswer({.upMonitors = 7, .totalMonitors = 7}), OrbelState::up);
     EXPECT_TRUE(lids.isEmpty());
 }
 
-TEST_F(BlinkTest, reducedMotionSuppressesTheBlinkButRecordsTheState)
+TEST_F(StateModelBlinkTest, reducedMotionSuppressesTheBlinkButRecordsTheState)
 {
     rig.platform.motion.reduce = true;
     refreshTo(downSummary, OrbelState::down);
@@ -87,7 +87,7 @@ TEST_F(BlinkTest, reducedMotionSuppressesTheBlinkButRecordsTheState)
     EXPECT_TRUE(lids.isEmpty());
 }
 
-TEST_F(BlinkTest, overlappingBlinksInterleaveAndEndFullyOpen)
+TEST_F(StateModelBlinkTest, overlappingBlinksInterleaveAndEndFullyOpen)
 {
     refreshTo(downSummary, OrbelState::down);
     rig.clock.advance(50ms);

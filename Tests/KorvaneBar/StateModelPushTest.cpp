@@ -23,7 +23,6 @@ const QByteArray deviceToken = QByteArray::fromHex("0a1b2c3d4e5f60718293a4b5c6d7
 const QString devicesPath = QStringLiteral("/v1/devices");
 const QString webBase = QStringLiteral("https://web.korvane.test/");
 const QByteArray pushCategory = "korvane.push";
-const Organization beta{QStringLiteral("org_beta"), QStringLiteral("Beta")};
 
 QString devicePath(const QString &id)
 {
@@ -93,7 +92,7 @@ public:
 };
 
 // Captures every log line of a test and fails it when one of them holds a token.
-class PushFlowTest : public ::testing::Test
+class StateModelPushTest : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -111,7 +110,7 @@ protected:
     PushRig rig;
 };
 
-TEST_F(PushFlowTest, switchedOnBeforeAnyTokenItRegistersWithTheFirstTokenAndSignOutRemovesIt)
+TEST_F(StateModelPushTest, switchedOnBeforeAnyTokenItRegistersWithTheFirstTokenAndSignOutRemovesIt)
 {
     StateModel &model = rig.launchLive();
     QSignalSpy switched(&model, &StateModel::pushOnChanged);
@@ -152,7 +151,7 @@ TEST_F(PushFlowTest, switchedOnBeforeAnyTokenItRegistersWithTheFirstTokenAndSign
     EXPECT_TRUE(model.pushOn());
 }
 
-TEST_F(PushFlowTest, aTokenThatArrivesWhileOffIsKeptAndRegisteredAtOnceWhenSwitchedOn)
+TEST_F(StateModelPushTest, aTokenThatArrivesWhileOffIsKeptAndRegisteredAtOnceWhenSwitchedOn)
 {
     StateModel &model = rig.launchLive();
     rig.deliverToken();
@@ -164,7 +163,7 @@ TEST_F(PushFlowTest, aTokenThatArrivesWhileOffIsKeptAndRegisteredAtOnceWhenSwitc
     EXPECT_EQ(bodyOf(rig.registrations().constFirst()).value(QStringLiteral("pushToken")), registrationToken);
 }
 
-TEST_F(PushFlowTest, theSameTokenTwiceRegistersTwiceAndTheSecondIdWins)
+TEST_F(StateModelPushTest, theSameTokenTwiceRegistersTwiceAndTheSecondIdWins)
 {
     rig.storePushOn();
     StateModel &model = rig.launchLive();
@@ -183,7 +182,7 @@ TEST_F(PushFlowTest, theSameTokenTwiceRegistersTwiceAndTheSecondIdWins)
     EXPECT_EQ(model.pushProblem(), std::nullopt);
 }
 
-TEST_F(PushFlowTest, switchingOnIsDeniedWithoutADelegateOrWithoutPermission)
+TEST_F(StateModelPushTest, switchingOnIsDeniedWithoutADelegateOrWithoutPermission)
 {
     for (const bool attached : {false, true}) {
         SCOPED_TRACE(attached ? "permission refused" : "no delegate");
@@ -203,7 +202,7 @@ TEST_F(PushFlowTest, switchingOnIsDeniedWithoutADelegateOrWithoutPermission)
     }
 }
 
-TEST_F(PushFlowTest, aFailedRegistrationKeepsTheOldIdUntilASuccessfulOneClearsTheProblem)
+TEST_F(StateModelPushTest, aFailedRegistrationKeepsTheOldIdUntilASuccessfulOneClearsTheProblem)
 {
     rig.storePushOn();
     rig.settings.values.insert(QStringLiteral("push.deviceId"), QStringLiteral("dev-old"));
@@ -231,7 +230,7 @@ TEST_F(PushFlowTest, aFailedRegistrationKeepsTheOldIdUntilASuccessfulOneClearsTh
                             {QtInfoMsg, QStringLiteral("device registered")}}));
 }
 
-TEST_F(PushFlowTest, switchingOffRemovesTheRegistrationHeldAndSendsNothingWhenNoneIsHeld)
+TEST_F(StateModelPushTest, switchingOffRemovesTheRegistrationHeldAndSendsNothingWhenNoneIsHeld)
 {
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "none held");
@@ -258,7 +257,7 @@ TEST_F(PushFlowTest, switchingOffRemovesTheRegistrationHeldAndSendsNothingWhenNo
     }
 }
 
-TEST_F(PushFlowTest, registersUnderTheHostNameVersionAndLocaleOrTheirStandIns)
+TEST_F(StateModelPushTest, registersUnderTheHostNameVersionAndLocaleOrTheirStandIns)
 {
     struct Case
     {
@@ -291,7 +290,7 @@ TEST_F(PushFlowTest, registersUnderTheHostNameVersionAndLocaleOrTheirStandIns)
     }
 }
 
-TEST_F(PushFlowTest, aSignedOutUserRegistersNothing)
+TEST_F(StateModelPushTest, aSignedOutUserRegistersNothing)
 {
     rig.storePushOn();
     StateModel &model = rig.start();
@@ -307,7 +306,7 @@ TEST_F(PushFlowTest, aSignedOutUserRegistersNothing)
     EXPECT_TRUE(rig.registrations().isEmpty());
 }
 
-TEST_F(PushFlowTest, attachActsOnlyOnce)
+TEST_F(StateModelPushTest, attachActsOnlyOnce)
 {
     rig.storePushOn();
     // Signed in without an organization, so session resolution asks nothing itself.
@@ -329,7 +328,7 @@ TEST_F(PushFlowTest, attachActsOnlyOnce)
     EXPECT_EQ(rig.platform.notifications.authorizationRequests, 1);
 }
 
-TEST_F(PushFlowTest, attachAsksForPermissionOnlyWithPushOnAndASignedInUser)
+TEST_F(StateModelPushTest, attachAsksForPermissionOnlyWithPushOnAndASignedInUser)
 {
     struct Case
     {
@@ -372,14 +371,14 @@ TEST_F(PushFlowTest, attachAsksForPermissionOnlyWithPushOnAndASignedInUser)
     }
 }
 
-TEST_F(PushFlowTest, sessionResolutionAsksAgainAndStartsPollingAfterTheAnswer)
+TEST_F(StateModelPushTest, sessionResolutionAsksAgainAndStartsPollingAfterTheAnswer)
 {
     for (const bool granted : {true, false}) {
         SCOPED_TRACE(granted ? "granted" : "refused");
         PushRig each;
         each.storePushOn();
-        each.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
-        each.identity.memberships = {ModelRig::acme};
+        each.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
+        each.identity.memberships = {acmeOrganization};
         each.platform.notifications.held = true;
         StateModel &model = each.start();
         // Attached before the launch task runs: both the launch hook and session resolution ask.
@@ -396,7 +395,7 @@ TEST_F(PushFlowTest, sessionResolutionAsksAgainAndStartsPollingAfterTheAnswer)
     }
 }
 
-TEST_F(PushFlowTest, aFailedRemoteRegistrationRecordsFailedAndTheSwitchClearsItAtOnce)
+TEST_F(StateModelPushTest, aFailedRemoteRegistrationRecordsFailedAndTheSwitchClearsItAtOnce)
 {
     rig.storePushOn();
     StateModel &model = rig.launchLive();
@@ -416,7 +415,7 @@ TEST_F(PushFlowTest, aFailedRemoteRegistrationRecordsFailedAndTheSwitchClearsItA
     EXPECT_FALSE(model.pushOn());
 }
 
-TEST_F(PushFlowTest, messagesArePresentedQuietlyOrWithABannerAndOpenTheirOrganizationsPage)
+TEST_F(StateModelPushTest, messagesArePresentedQuietlyOrWithABannerAndOpenTheirOrganizationsPage)
 {
     struct Case
     {
@@ -428,13 +427,13 @@ TEST_F(PushFlowTest, messagesArePresentedQuietlyOrWithABannerAndOpenTheirOrganiz
     const Case cases[] = {
         {"an outage of another organization",
          {{QStringLiteral("event"), QStringLiteral("down")},
-          {QStringLiteral("org_id"), beta.id},
+          {QStringLiteral("org_id"), betaOrganization.id},
           {QStringLiteral("outage_id"), QStringLiteral("out_9")}},
          false,
          {QUrl(webBase + QStringLiteral("app/o/org_beta/outages/out_9"))}},
         {"a recovery of the active organization",
          {{QStringLiteral("event"), QStringLiteral("recovered")},
-          {QStringLiteral("org_id"), ModelRig::acme.id}},
+          {QStringLiteral("org_id"), acmeOrganization.id}},
          true,
          {QUrl(webBase + QStringLiteral("app/o/org_acme/monitors"))}},
         {"an organization given as a number",

@@ -13,9 +13,6 @@ using Call = FakeIdentityClient::Call;
 
 namespace {
 
-const Organization beta{QStringLiteral("org_beta"), QStringLiteral("beta")};
-const Organization gamma{QStringLiteral("org_gamma"), QStringLiteral("Gamma")};
-
 void startSignedOut(ModelRig &rig)
 {
     rig.start();
@@ -25,7 +22,7 @@ void startSignedOut(ModelRig &rig)
 void startChoosing(ModelRig &rig)
 {
     rig.identity.signInAs(QStringLiteral("sess_1"));
-    rig.identity.memberships = {gamma, ModelRig::acme, beta};
+    rig.identity.memberships = {gammaOrganization, acmeOrganization, betaOrganization};
     rig.start();
     ASSERT_TRUE(rig.reached(Phase::chooseOrganization()));
 }
@@ -61,7 +58,7 @@ const FlowCase flowCases[] = {
     {"start activates the only organization",
      [](ModelRig &rig) {
          rig.identity.signInAs(QStringLiteral("sess_1"));
-         rig.identity.memberships = {ModelRig::acme};
+         rig.identity.memberships = {acmeOrganization};
          rig.start();
          ASSERT_TRUE(rig.reached(Phase::live()));
      },
@@ -69,7 +66,7 @@ const FlowCase flowCases[] = {
     {"activation of the only organization fails",
      [](ModelRig &rig) {
          rig.identity.signInAs(QStringLiteral("sess_1"));
-         rig.identity.memberships = {ModelRig::acme};
+         rig.identity.memberships = {acmeOrganization};
          rig.identity.activationFails = true;
          rig.start();
          ASSERT_TRUE(waitUntil([&] { return rig.identity.count(Call::setActiveOrganization) == 1; }));
@@ -78,7 +75,7 @@ const FlowCase flowCases[] = {
     {"activation that leaves no organization active",
      [](ModelRig &rig) {
          rig.identity.signInAs(QStringLiteral("sess_1"));
-         rig.identity.memberships = {ModelRig::acme};
+         rig.identity.memberships = {acmeOrganization};
          rig.identity.activationTakesEffect = false;
          rig.start();
          ASSERT_TRUE(waitUntil([&] { return rig.identity.count(Call::setActiveOrganization) == 1; }));
@@ -101,7 +98,7 @@ const FlowCase flowCases[] = {
     {"the organization list fails",
      [](ModelRig &rig) {
          rig.identity.signInAs(QStringLiteral("sess_1"));
-         rig.identity.memberships = {ModelRig::acme, beta};
+         rig.identity.memberships = {acmeOrganization, betaOrganization};
          rig.identity.membershipsFail = true;
          rig.start();
          ASSERT_TRUE(rig.reached(Phase::noOrganization()));
@@ -189,8 +186,9 @@ const FlowCase flowCases[] = {
     {"sign-in succeeds",
      [](ModelRig &rig) {
          startSignedOut(rig);
-         rig.identity.memberships = {ModelRig::acme};
-         rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_2"), ModelRig::acme};
+         rig.identity.memberships = {acmeOrganization};
+         rig.identity.signInOutcome =
+             FakeIdentityClient::SignedIn{QStringLiteral("sess_2"), acmeOrganization};
          rig.model->signIn();
          ASSERT_TRUE(rig.reached(Phase::live()));
      },
@@ -222,7 +220,7 @@ const FlowCase flowCases[] = {
     {"an organization is chosen",
      [](ModelRig &rig) {
          startChoosing(rig);
-         rig.model->choose(OrganizationChoice{beta.id, beta.name});
+         rig.model->choose(OrganizationChoice{betaOrganization.id, betaOrganization.name});
          ASSERT_TRUE(rig.reached(Phase::live()));
      },
      Phase::live(), true, allThree, QStringLiteral("beta"), true, 1},
@@ -230,7 +228,7 @@ const FlowCase flowCases[] = {
      [](ModelRig &rig) {
          rig.startLive();
          rig.identity.activationFails = true;
-         rig.model->choose(OrganizationChoice{beta.id, beta.name});
+         rig.model->choose(OrganizationChoice{betaOrganization.id, betaOrganization.name});
          ASSERT_TRUE(rig.reached(Phase::unreachable()));
      },
      Phase::unreachable(), true, acmeOnly, acmeName, true, 1},
@@ -246,7 +244,7 @@ QStringList namesOf(const QList<OrganizationChoice> &choices)
 
 } // namespace
 
-TEST(SessionFlowTest, followsThePhaseMachine)
+TEST(StateModelSessionTest, followsThePhaseMachine)
 {
     for (const FlowCase &flow : flowCases) {
         SCOPED_TRACE(flow.name);
@@ -270,11 +268,11 @@ TEST(SessionFlowTest, followsThePhaseMachine)
     }
 }
 
-TEST(SessionFlowTest, pollsAtOnceAndThenSixtySecondsAfterEachRefreshEnded)
+TEST(StateModelSessionTest, pollsAtOnceAndThenSixtySecondsAfterEachRefreshEnded)
 {
     ModelRig rig;
     rig.platform.motion.reduce = true;
-    rig.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
+    rig.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
     rig.answer(upSummary, noOutages, 200, true);
     StateModel &model = rig.start();
 
@@ -297,10 +295,10 @@ TEST(SessionFlowTest, pollsAtOnceAndThenSixtySecondsAfterEachRefreshEnded)
     EXPECT_TRUE(rig.polling());
 }
 
-TEST(SessionFlowTest, asksTheIdentityClientForEachRequestsTokenTwoAtATime)
+TEST(StateModelSessionTest, asksTheIdentityClientForEachRequestsTokenTwoAtATime)
 {
     ModelRig rig;
-    rig.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
+    rig.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
     rig.identity.held = {Call::sessionToken};
     rig.start();
 
@@ -320,7 +318,7 @@ TEST(SessionFlowTest, asksTheIdentityClientForEachRequestsTokenTwoAtATime)
 
 // The first 401 is tried again at once; while the service keeps refusing a session that the identity
 // client still holds, the next cycle waits the usual pause instead of spinning.
-TEST(SessionFlowTest, anUnauthorizedRefreshIsTriedAgainAtOnceAndThenAfterThePause)
+TEST(StateModelSessionTest, anUnauthorizedRefreshIsTriedAgainAtOnceAndThenAfterThePause)
 {
     ModelRig rig;
     StateModel &model = rig.startLive();
@@ -352,7 +350,7 @@ TEST(SessionFlowTest, anUnauthorizedRefreshIsTriedAgainAtOnceAndThenAfterThePaus
 
 // The token of a refused refresh is what was refused: the retry asks the identity client past its
 // cache, and a refresh after a good answer may use the cache again.
-TEST(SessionFlowTest, theRetryAfterARefusalAsksForAFreshToken)
+TEST(StateModelSessionTest, theRetryAfterARefusalAsksForAFreshToken)
 {
     ModelRig rig;
     rig.startLive();
@@ -379,7 +377,7 @@ TEST(SessionFlowTest, theRetryAfterARefusalAsksForAFreshToken)
 
 // A result that comes back after its poll was cancelled must change nothing, not even the icon state
 // the next blink check compares with: a later refresh with the old state must not blink.
-TEST(SessionFlowTest, aResultAfterCancellationChangesNothing)
+TEST(StateModelSessionTest, aResultAfterCancellationChangesNothing)
 {
     const struct
     {
@@ -391,7 +389,7 @@ TEST(SessionFlowTest, aResultAfterCancellationChangesNothing)
         {"sign-out", [](ModelRig &rig) { rig.model->signOut(); }, Phase::signedOut(Reason::none)},
         {"organization choice",
          [](ModelRig &rig) {
-             rig.model->choose(OrganizationChoice{beta.id, beta.name});
+             rig.model->choose(OrganizationChoice{betaOrganization.id, betaOrganization.name});
          },
          Phase::starting()},
     };
@@ -399,8 +397,8 @@ TEST(SessionFlowTest, aResultAfterCancellationChangesNothing)
         SCOPED_TRACE(testCase.name);
         ModelRig rig;
         StateModel &model = rig.startLive();
-        rig.identity.memberships = {ModelRig::acme, beta};
-        rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_2"), ModelRig::acme};
+        rig.identity.memberships = {acmeOrganization, betaOrganization};
+        rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_2"), acmeOrganization};
         QSignalSpy lids(&model, &StateModel::lidChanged);
 
         rig.answer(upSummary, noOutages, 200, true);
@@ -421,7 +419,7 @@ TEST(SessionFlowTest, aResultAfterCancellationChangesNothing)
     }
 }
 
-TEST(SessionFlowTest, signOutRemovesTheDeviceRegistrationBeforeSigningOutAndKeepsPushOn)
+TEST(StateModelSessionTest, signOutRemovesTheDeviceRegistrationBeforeSigningOutAndKeepsPushOn)
 {
     ModelRig rig;
     rig.settings.values = {{QStringLiteral("push.on"), true},
@@ -442,7 +440,7 @@ TEST(SessionFlowTest, signOutRemovesTheDeviceRegistrationBeforeSigningOutAndKeep
     EXPECT_TRUE(model.pushOn());
 }
 
-TEST(SessionFlowTest, signOutForgetsTheDeviceWhateverTheServiceOrTheIdentityClientSay)
+TEST(StateModelSessionTest, signOutForgetsTheDeviceWhateverTheServiceOrTheIdentityClientSay)
 {
     const struct
     {
@@ -475,14 +473,14 @@ TEST(SessionFlowTest, signOutForgetsTheDeviceWhateverTheServiceOrTheIdentityClie
     }
 }
 
-TEST(SessionFlowTest, signInBringsTheApplicationForwardAndWaitsForTheFirstRefresh)
+TEST(StateModelSessionTest, signInBringsTheApplicationForwardAndWaitsForTheFirstRefresh)
 {
     ModelRig rig;
     StateModel &model = rig.start();
     ASSERT_TRUE(rig.reached(Phase::signedOut(Reason::none)));
     rig.identity.held = {Call::signIn};
-    rig.identity.memberships = {ModelRig::acme};
-    rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_2"), ModelRig::acme};
+    rig.identity.memberships = {acmeOrganization};
+    rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_2"), acmeOrganization};
     rig.answer(upSummary, noOutages, 200, true);
 
     model.signIn();

@@ -150,7 +150,7 @@ TEST(StateModelTest, storingAnEqualValueNotifiesNobody)
     EXPECT_EQ(orbels.count(), 0);
 
     // The same organization chosen again: the list and the name come back unchanged.
-    model.choose(OrganizationChoice{ModelRig::acme.id, ModelRig::acme.name});
+    model.choose(OrganizationChoice{acmeOrganization.id, acmeOrganization.name});
     ASSERT_TRUE(waitUntil([&] { return model.phase() == Phase::live() && rig.polling(); }));
     EXPECT_EQ(organizations.count(), 0);
     EXPECT_EQ(names.count(), 0);
@@ -181,7 +181,7 @@ TEST(StateModelTest, notifiesTheIconStateOnlyWhenItChanges)
 {
     ModelRig rig;
     rig.platform.motion.reduce = true;
-    rig.identity.signInAs(QStringLiteral("sess_1"), ModelRig::acme);
+    rig.identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
     StateModel &model = rig.start();
     QSignalSpy orbels(&model, &StateModel::orbelChanged);
     ASSERT_TRUE(waitUntil([&] { return model.phase() == Phase::live() && rig.polling(); }));

@@ -36,12 +36,12 @@ PushData payload(std::initializer_list<std::pair<const char *, const char *>> en
 
 } // namespace
 
-TEST(AppLinks, productionIsTheServicesWebApp)
+TEST(Links, productionIsTheServicesWebApp)
 {
     EXPECT_EQ(encoded(AppLinks::production()), "https://app.korvane.com");
 }
 
-TEST(AppLinks, pathsJoinTheBaseWithExactlyOneSlash)
+TEST(Links, pathsJoinTheBaseWithExactlyOneSlash)
 {
     struct Case
     {
@@ -65,7 +65,7 @@ TEST(AppLinks, pathsJoinTheBaseWithExactlyOneSlash)
     }
 }
 
-TEST(AppLinks, outagePageIsNamedByTheOutageId)
+TEST(Links, outagePageIsNamedByTheOutageId)
 {
     const AppLinks links(url("https://example.test/base/"), QStringLiteral("X"));
     const std::pair<const char *, const char *> cases[] = {
@@ -77,7 +77,7 @@ TEST(AppLinks, outagePageIsNamedByTheOutageId)
         EXPECT_EQ(encoded(links.outage(outageWithId(id))), expected) << id;
 }
 
-TEST(AppLinks, withoutAnOrganizationEveryLinkIsTheBase)
+TEST(Links, withoutAnOrganizationEveryLinkIsTheBase)
 {
     for (const char *frontend : {"https://example.test", "https://example.test/base/"}) {
         const AppLinks links(url(frontend), std::nullopt);
@@ -87,7 +87,7 @@ TEST(AppLinks, withoutAnOrganizationEveryLinkIsTheBase)
 }
 
 // Every payload names organization B, so the active organization must play no part.
-TEST(AppLinks, pushLeadsToThePageOfThePayloadsOrganization)
+TEST(Links, pushLeadsToThePageOfThePayloadsOrganization)
 {
     struct Case
     {
@@ -131,7 +131,7 @@ TEST(AppLinks, pushLeadsToThePageOfThePayloadsOrganization)
     }
 }
 
-TEST(QuietPush, onlyRecoveredAcknowledgedAndTestAreQuiet)
+TEST(Links, onlyRecoveredAcknowledgedAndTestAreQuiet)
 {
     for (const char *event : {"recovered", "acknowledged", "test"})
         EXPECT_TRUE(isQuietPush(payload({{"event", event}}))) << event;

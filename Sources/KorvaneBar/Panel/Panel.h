@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvaneBar/Panel/PanelEnvironment.h"
+#include "KorvaneBar/SharedConstants.h"
 #include "KorvaneBar/StateModel.h"
 #include "KorvaneCore/Copy.h"
 
@@ -13,7 +14,7 @@ namespace korvane::bar {
 class Footer;
 
 // The panel under the tray icon: the view of the current phase, a divider and the footer, in a
-// frameless popup 320 pixels wide whose height follows its content, inside a one-pixel edge in the
+// frameless popup `panelWidth` wide whose height follows its content, inside a one-pixel edge in the
 // palette's mid colour that sets it off from the windows behind it. Its links take the palette's
 // link colour or the desktop's accent. It keeps the text set it was built with; only a change of
 // phase rebuilds it.
@@ -22,7 +23,7 @@ class Panel final : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int panelWidth = 320;
+    static constexpr int panelWidth = shared::panelWidth;
 
     Panel(const PanelEnvironment &environment, const Copy &copy, QWidget *parent = nullptr);
 

@@ -29,9 +29,14 @@ qint64 OrganizationSummary::watched() const
 
 bool operator==(const Outage &a, const Outage &b)
 {
-    return sameText(a.id, b.id) && a.objectType == b.objectType && sameText(a.objectId, b.objectId) &&
-           sameText(a.objectName, b.objectName) && a.open == b.open && a.startedAt == b.startedAt &&
-           a.acknowledgement == b.acknowledgement;
+    // Texts compare canonically, so the comparison cannot be defaulted; binding every field makes a
+    // new one stop this from compiling until it is named here.
+    const auto &[id, objectType, objectId, objectName, open, startedAt, acknowledgement] = a;
+    const auto &[otherId, otherObjectType, otherObjectId, otherObjectName, otherOpen, otherStartedAt,
+                 otherAcknowledgement] = b;
+    return sameText(id, otherId) && objectType == otherObjectType && sameText(objectId, otherObjectId) &&
+           sameText(objectName, otherObjectName) && open == otherOpen && startedAt == otherStartedAt &&
+           acknowledgement == otherAcknowledgement;
 }
 
 QString rawValue(Outage::ObjectType type)

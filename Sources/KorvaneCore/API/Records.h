@@ -52,6 +52,7 @@ struct Outage
     QDateTime startedAt;
     std::optional<Acknowledgement> acknowledgement;
 
+    // Member-wise, texts compared canonically; RecordsTest changes each field alone.
     friend bool operator==(const Outage &a, const Outage &b);
 };
 

@@ -134,21 +134,20 @@ TEST(Clicks, organizationButtonsChooseTheirOwnOrganizationEvenUnderTheSameName)
 
 TEST(Clicks, aMenuItemChoosesItsOrganization)
 {
-    const Organization beta{QStringLiteral("org_beta"), QStringLiteral("Beta")};
     PanelRig rig;
-    rig.live({allUp, {}}, {ModelRig::acme, beta});
+    rig.live({allUp, {}}, {acmeOrganization, betaOrganization});
     rig.open();
 
     rig.find<PullDownButton>("organizationMenu")->menu()->actions().at(1)->trigger();
 
-    EXPECT_EQ(activations(rig.identity), QStringList{beta.id});
+    EXPECT_EQ(activations(rig.identity), QStringList{betaOrganization.id});
     EXPECT_TRUE(rig.reached(Phase::live()));
 }
 
 TEST(Clicks, thePullDownOpensItsMenuUnderItself)
 {
     PanelRig rig;
-    rig.live({allUp, {}}, {ModelRig::acme, Organization{QStringLiteral("org_beta"), QStringLiteral("Beta")}});
+    rig.live({allUp, {}}, {acmeOrganization, betaOrganization});
     rig.open();
     auto *pullDown = rig.find<PullDownButton>("organizationMenu");
 

@@ -20,9 +20,6 @@ using Reason = StateModel::SignedOutReason;
 
 namespace {
 
-const Organization betaOrganization{QStringLiteral("org_beta"), QStringLiteral("Beta")};
-const Organization gammaOrganization{QStringLiteral("org_gamma"), QStringLiteral("Gamma")};
-
 const Phase everyPhase[] = {Phase::signedOut(Reason::none),
                             Phase::signedOut(Reason::failed),
                             Phase::signedOut(Reason::sessionEnded),
@@ -146,9 +143,9 @@ TEST(Footer, showsWhatEachSituationOffers)
         {"signed out", [](PanelRig &rig) { rig.signedOut(Reason::none); }, alwaysShown},
         {"starting after a choice among several",
          [](PanelRig &rig) {
-             rig.choosing({betaOrganization, ModelRig::acme, gammaOrganization});
+             rig.choosing({betaOrganization, acmeOrganization, gammaOrganization});
              rig.answer(upSummary, noOutages, 200, true);
-             rig.model->choose({ModelRig::acme.id, ModelRig::acme.name});
+             rig.model->choose({acmeOrganization.id, acmeOrganization.name});
              ASSERT_TRUE(rig.reached(Phase::starting()));
          },
          alwaysShown},
@@ -160,19 +157,19 @@ TEST(Footer, showsWhatEachSituationOffers)
           QStringLiteral("quit")}},
         {"live with two organizations",
          [](PanelRig &rig) {
-             rig.live({allUp, {}}, {ModelRig::acme, betaOrganization});
+             rig.live({allUp, {}}, {acmeOrganization, betaOrganization});
          },
          {QStringLiteral("overview"), QStringLiteral("organizationMenu"), QStringLiteral("launchAtLogin"),
           QStringLiteral("signOut"), QStringLiteral("quit")},
-         {QStringLiteral("Acme"), QStringLiteral("Beta")},
+         {QStringLiteral("Acme"), QStringLiteral("beta")},
          QStringLiteral("Acme")},
         {"choosing among three",
          [](PanelRig &rig) {
-             rig.choosing({gammaOrganization, betaOrganization, ModelRig::acme});
+             rig.choosing({gammaOrganization, betaOrganization, acmeOrganization});
          },
          {QStringLiteral("organizationMenu"), QStringLiteral("launchAtLogin"), QStringLiteral("signOut"),
           QStringLiteral("quit")},
-         {QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+         {QStringLiteral("Acme"), QStringLiteral("beta"), QStringLiteral("Gamma")},
          QStringLiteral("Organization")},
         {"unreachable with the last state",
          [](PanelRig &rig) {
@@ -182,11 +179,11 @@ TEST(Footer, showsWhatEachSituationOffers)
           QStringLiteral("quit")}},
         {"seat locked with two organizations",
          [](PanelRig &rig) {
-             rig.seatLocked({ModelRig::acme, betaOrganization});
+             rig.seatLocked({acmeOrganization, betaOrganization});
          },
          {QStringLiteral("organizationMenu"), QStringLiteral("launchAtLogin"), QStringLiteral("signOut"),
           QStringLiteral("quit")},
-         {QStringLiteral("Acme"), QStringLiteral("Beta")},
+         {QStringLiteral("Acme"), QStringLiteral("beta")},
          QStringLiteral("Acme")},
     };
     for (const Case &each : cases) {
@@ -207,7 +204,7 @@ TEST(Footer, showsWhatEachSituationOffers)
 TEST(Footer, menuTitlesShowNamesVerbatim)
 {
     PanelRig rig;
-    rig.live({allUp, {}}, {ModelRig::acme, Organization{QStringLiteral("org_rd"), QStringLiteral("R&D")}});
+    rig.live({allUp, {}}, {acmeOrganization, Organization{QStringLiteral("org_rd"), QStringLiteral("R&D")}});
     rig.open();
     const QList<QAction *> items = rig.find<PullDownButton>("organizationMenu")->menu()->actions();
     ASSERT_EQ(items.size(), 2);
@@ -257,8 +254,8 @@ TEST(Footer, keepsItsLaunchAtLoginValueAcrossPhases)
     ASSERT_TRUE(rig.platform.loginItem.enabled);
     rig.platform.loginItem.enabled = false; // changed behind the panel's back
 
-    rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_1"), ModelRig::acme};
-    rig.identity.memberships = {ModelRig::acme};
+    rig.identity.signInOutcome = FakeIdentityClient::SignedIn{QStringLiteral("sess_1"), acmeOrganization};
+    rig.identity.memberships = {acmeOrganization};
     rig.model->signIn();
     ASSERT_TRUE(rig.reached(Phase::live()));
     rig.settle();

@@ -89,7 +89,7 @@ TEST(PanelLook, checkBoxesStandOutFromThePanelInBothPalettes)
     });
 }
 
-TEST(LinkColor, thePalettesOwnOrTheAccentOrTheHighlightMadeReadable)
+TEST(LookLinkColor, thePalettesOwnOrTheAccentOrTheHighlightMadeReadable)
 {
     const QPalette light = QApplication::palette();
     const QPalette dark = darkPalette();
@@ -150,12 +150,12 @@ TEST(PanelLook, linksTakeTheLinkColourAndFollowTheDesktopsAccent)
 TEST(PanelLook, longOrganizationNamesEndInAnEllipsisAndTellThemselvesApart)
 {
     PanelRig rig;
-    rig.choosing({northwindNorth, ModelRig::acme, northwindSouth});
+    rig.choosing({northwindNorth, acmeOrganization, northwindSouth});
     Panel &panel = rig.open();
     QStringList tooltips;
     for (const LinkButton *button : rig.find<OrganizationList>("phaseView")->buttons()) {
         EXPECT_LE(button->geometry().right(), panel.width()) << button->title().toStdString();
-        if (button->title() == ModelRig::acme.name) {
+        if (button->title() == acmeOrganization.name) {
             EXPECT_EQ(button->shownTitle(), button->title());
             EXPECT_TRUE(button->toolTip().isEmpty());
             continue;

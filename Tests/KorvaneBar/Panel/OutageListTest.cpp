@@ -51,7 +51,7 @@ QStringList idsOf(const QList<Outage> &outages)
 
 } // namespace
 
-TEST(OutageRows, showNameKindWhoIsOnItAndTimeInBothLanguages)
+TEST(OutageList, showNameKindWhoIsOnItAndTimeInBothLanguages)
 {
     struct Case
     {
@@ -93,7 +93,7 @@ TEST(OutageRows, showNameKindWhoIsOnItAndTimeInBothLanguages)
 }
 
 // The rows are the answer, row for row, whatever ids it repeats; nothing of an earlier answer stays.
-TEST(OutageRows, theRowsAreAlwaysTheLatestAnswerEvenWithRepeatedIds)
+TEST(OutageList, theRowsAreAlwaysTheLatestAnswerEvenWithRepeatedIds)
 {
     const Outage a = outage(QStringLiteral("a"), QStringLiteral("Shop"), 30);
     const Outage b = outage(QStringLiteral("b"), QStringLiteral("Blog"), 20);
@@ -115,7 +115,7 @@ TEST(OutageRows, theRowsAreAlwaysTheLatestAnswerEvenWithRepeatedIds)
 }
 
 // A row is known by its outage, the how-manieth of its id included: the highlight moves with it.
-TEST(OutageRows, aRefreshKeepsTheHighlightOfTheOutageUnderThePointer)
+TEST(OutageList, aRefreshKeepsTheHighlightOfTheOutageUnderThePointer)
 {
     const Outage kept = outage(QStringLiteral("kept"), QStringLiteral("Shop"), 30);
     const Outage gone = outage(QStringLiteral("gone"), QStringLiteral("Blog"), 20);
@@ -145,7 +145,7 @@ TEST(OutageRows, aRefreshKeepsTheHighlightOfTheOutageUnderThePointer)
     }
 }
 
-TEST(OutageRows, theHighlightCoversTheWholeRowWhileThePointerIsOverIt)
+TEST(OutageList, theHighlightCoversTheWholeRowWhileThePointerIsOverIt)
 {
     PanelRig rig;
     rig.live({allUp, outages(2)});
@@ -167,7 +167,7 @@ TEST(OutageRows, theHighlightCoversTheWholeRowWhileThePointerIsOverIt)
     EXPECT_EQ(list.viewport()->grab().toImage(), plain);
 }
 
-TEST(OutageRows, startTimesKeepThemselvesCurrentOnlyWhileThePanelIsShown)
+TEST(OutageList, startTimesKeepThemselvesCurrentOnlyWhileThePanelIsShown)
 {
     PanelRig rig;
     rig.live({allUp, {outage(QStringLiteral("a"), QStringLiteral("Shop"), 59)}});
@@ -188,7 +188,7 @@ TEST(OutageRows, startTimesKeepThemselvesCurrentOnlyWhileThePanelIsShown)
 
 // The name and the detail, 2 px apart, sit in the middle of the 46-px row, and so does the time at
 // the trailing edge, 12 px in; the text keeps at least 16 px from the time.
-TEST(OutageRows, theLinesAreCentredTwoPixelsApartAndTheTimeCentredAtTheEnd)
+TEST(OutageList, theLinesAreCentredTwoPixelsApartAndTheTimeCentredAtTheEnd)
 {
     PanelRig rig;
     rig.live({allUp, outages(2)});
@@ -206,7 +206,7 @@ TEST(OutageRows, theLinesAreCentredTwoPixelsApartAndTheTimeCentredAtTheEnd)
     EXPECT_EQ(places.time.left() - places.name.right() - 1, 16);
 }
 
-TEST(OutageRows, aLongNameIsShortenedInTheMiddleAndTheTimeStaysWhole)
+TEST(OutageList, aLongNameIsShortenedInTheMiddleAndTheTimeStaysWhole)
 {
     const QString name = QStringLiteral("checkout-") + QString(200, u'x') + QStringLiteral("-eu-west");
     PanelRig rig;

@@ -2,6 +2,7 @@
 
 #include "KorvaneBar/ModelRig.h"
 #include "KorvaneBar/Panel/Panel.h"
+#include "Support/TestRecords.h"
 
 #include <QDateTime>
 #include <QPalette>
@@ -19,16 +20,11 @@ inline Outage outage(const QString &id, const QString &name, qint64 minutesAgo,
                      std::optional<QString> acknowledgedBy = std::nullopt,
                      Outage::ObjectType type = Outage::ObjectType::monitor)
 {
-    std::optional<Outage::Acknowledgement> acknowledgement;
-    if (acknowledgedBy)
-        acknowledgement = Outage::Acknowledgement{*acknowledgedBy};
-    return Outage{.id = id,
-                  .objectType = type,
-                  .objectId = QStringLiteral("object_") + id,
-                  .objectName = name,
-                  .open = true,
-                  .startedAt = panelNow.addSecs(-60 * minutesAgo),
-                  .acknowledgement = acknowledgement};
+    return OutageBuilder(id)
+        .named(name)
+        .startedAt(panelNow.addSecs(-60 * minutesAgo))
+        .acknowledgedBy(acknowledgedBy)
+        .ofType(type);
 }
 
 // `count` outages, the first started longest ago.
@@ -97,7 +93,7 @@ public:
     }
     void starting()
     {
-        identity.signInAs(QStringLiteral("sess_1"), acme);
+        identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
         answer(upSummary, noOutages, 200, true);
         start();
         ASSERT_TRUE(waitUntil([this] { return service.heldCount() == 1; }));
@@ -116,16 +112,16 @@ public:
         start();
         require(Phase::noOrganization());
     }
-    void seatLocked(const QList<Organization> &memberships = {acme})
+    void seatLocked(const QList<Organization> &memberships = {acmeOrganization})
     {
-        identity.signInAs(QStringLiteral("sess_1"), acme);
+        identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
         identity.memberships = memberships;
         answerStatus(403, seatLockBody);
         start();
         require(Phase::seatLocked());
     }
-    void live(const OrganizationState &state, const QList<Organization> &memberships = {acme},
-              const Organization &active = acme)
+    void live(const OrganizationState &state, const QList<Organization> &memberships = {acmeOrganization},
+              const Organization &active = acmeOrganization)
     {
         identity.signInAs(QStringLiteral("sess_1"), active);
         identity.memberships = memberships;
@@ -140,8 +136,8 @@ public:
             answerStatus(500);
             nextPoll();
         } else {
-            identity.signInAs(QStringLiteral("sess_1"), acme);
-            identity.memberships = {acme};
+            identity.signInAs(QStringLiteral("sess_1"), acmeOrganization);
+            identity.memberships = {acmeOrganization};
             answerStatus(500);
             start();
         }

@@ -1,4 +1,3 @@
-#include "KorvaneBar/Panel/ElidedLabel.h"
 #include "KorvaneBar/Panel/Footer.h"
 #include "KorvaneBar/Panel/LinkButton.h"
 #include "KorvaneBar/Panel/OrganizationList.h"
@@ -25,9 +24,6 @@ using namespace korvane::testing;
 using Reason = StateModel::SignedOutReason;
 
 namespace {
-
-const Organization alphaOrganization{QStringLiteral("org_alpha"), QStringLiteral("Alpha")};
-const Organization gammaOrganization{QStringLiteral("org_gamma"), QStringLiteral("Gamma")};
 
 using Texts = std::map<std::string, std::string>;
 using Expect = std::function<Texts(const Copy &)>;
@@ -122,7 +118,7 @@ const PhaseCase phaseCases[] = {
      }},
     {"choose organization",
      [](PanelRig &rig) {
-         rig.choosing({gammaOrganization, ModelRig::acme, alphaOrganization});
+         rig.choosing({gammaOrganization, acmeOrganization, alphaOrganization});
      },
      [](const Copy &copy) {
          return Texts{{"headline", text(copy.chooseOrganization())}};
@@ -278,7 +274,7 @@ TEST(Panel, signInSubtitleColourFollowsTheReason)
 TEST(Panel, organizationListNamesEveryOrganizationInOrder)
 {
     PanelRig rig;
-    rig.choosing({gammaOrganization, ModelRig::acme, alphaOrganization});
+    rig.choosing({gammaOrganization, acmeOrganization, alphaOrganization});
     rig.open();
 
     QStringList titles;

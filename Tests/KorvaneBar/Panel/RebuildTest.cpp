@@ -69,13 +69,12 @@ void expectRebuilds(PanelRig &rig, bool SignalCase::*viewReads)
 TEST(Rebuilds, eachViewRebuildsOnlyForWhatItShows)
 {
     PanelRig live;
-    live.live({allUp, outages(2)},
-              {ModelRig::acme, Organization{QStringLiteral("org_b"), QStringLiteral("B")}});
+    live.live({allUp, outages(2)}, {acmeOrganization, betaOrganization});
     live.open();
     expectRebuilds<Status>(live, &SignalCase::status);
 
     PanelRig choosing;
-    choosing.choosing({ModelRig::acme, Organization{QStringLiteral("org_b"), QStringLiteral("B")}});
+    choosing.choosing({acmeOrganization, betaOrganization});
     choosing.open();
     expectRebuilds<OrganizationList>(choosing, &SignalCase::organizationList);
 }

@@ -3,6 +3,7 @@
 #include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakeService.h"
+#include "Support/TestRecords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,13 +27,7 @@ const QDateTime tenOClock(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
 
 Outage outage(const char *id, const QDateTime &startedAt, bool open = true)
 {
-    return Outage{.id = QString::fromLatin1(id),
-                  .objectType = Outage::ObjectType::monitor,
-                  .objectId = QStringLiteral("m"),
-                  .objectName = QStringLiteral("Shop"),
-                  .open = open,
-                  .startedAt = startedAt,
-                  .acknowledgement = std::nullopt};
+    return OutageBuilder(QString::fromLatin1(id)).startedAt(startedAt).open(open);
 }
 
 // One outage whose start time the service writes as given.

@@ -4,6 +4,7 @@
 #include "KorvaneCore/API/JsonReader.h"
 #include "KorvaneCore/Orbel.h"
 #include "Support/Answers.h"
+#include "Support/TestRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <utility>
 
 using namespace korvane;
+using korvane::testing::OutageBuilder;
 using korvane::testing::storedAnswer;
 using korvane::testing::storedAnswersIn;
 
@@ -63,18 +65,12 @@ QByteArray answerWith(const QJsonObject &outage)
 
 Outage outage(const QString &id, const QString &startedAt)
 {
-    return Outage{id,
-                  Outage::ObjectType::monitor,
-                  QStringLiteral("m"),
-                  QStringLiteral("n"),
-                  true,
-                  QDateTime::fromString(startedAt, Qt::ISODate),
-                  std::nullopt};
+    return OutageBuilder(id).startedAt(QDateTime::fromString(startedAt, Qt::ISODate));
 }
 
 } // namespace
 
-TEST(SummaryReading, readsEveryCounterAndIgnoresOtherMembers)
+TEST(RecordsSummaryReading, readsEveryCounterAndIgnoresOtherMembers)
 {
     QJsonObject object = fullSummary;
     object.insert(QStringLiteral("watched"), 99);
@@ -84,7 +80,7 @@ TEST(SummaryReading, readsEveryCounterAndIgnoresOtherMembers)
     EXPECT_EQ(summaryFrom(object)->downMonitors, -1);
 }
 
-TEST(SummaryReading, anyAbsentNullOrMistypedCounterFailsTheWholeSummary)
+TEST(RecordsSummaryReading, anyAbsentNullOrMistypedCounterFailsTheWholeSummary)
 {
     const QByteArray badValues[] = {"null", "2.5", R"("3")", "true",
                                     "[]",   "{}",  "1e300",  "9223372036854775808"};
@@ -100,7 +96,7 @@ TEST(SummaryReading, anyAbsentNullOrMistypedCounterFailsTheWholeSummary)
     }
 }
 
-TEST(SummaryReading, integralNumbersAtTheEdgesOfSixtyFourBitsRead)
+TEST(RecordsSummaryReading, integralNumbersAtTheEdgesOfSixtyFourBitsRead)
 {
     QJsonObject object = fullSummary;
     object.insert(QStringLiteral("total_monitors"), jsonValue("9223372036854775807"));
@@ -115,7 +111,7 @@ TEST(SummaryReading, integralNumbersAtTheEdgesOfSixtyFourBitsRead)
     EXPECT_EQ(summary->downMonitors, 1);
 }
 
-TEST(Watched, countsMonitorsNotPausedAndEveryScheduledTask)
+TEST(RecordsWatched, countsMonitorsNotPausedAndEveryScheduledTask)
 {
     struct Case
     {
@@ -137,7 +133,7 @@ TEST(Watched, countsMonitorsNotPausedAndEveryScheduledTask)
         EXPECT_EQ(c.summary.watched(), c.watched);
 }
 
-TEST(OutageReading, readsEveryMemberAndBothAcknowledgementAbsences)
+TEST(RecordsOutageReading, readsEveryMemberAndBothAcknowledgementAbsences)
 {
     QJsonObject withNull = goodOutage();
     withNull.insert(QStringLiteral("acknowledgement"), QJsonValue::Null);
@@ -168,7 +164,7 @@ TEST(OutageReading, readsEveryMemberAndBothAcknowledgementAbsences)
     EXPECT_EQ(outages->at(2).acknowledgement, Outage::Acknowledgement{QStringLiteral("Ada")});
 }
 
-TEST(OutageReading, oneBadOutageFailsTheWholeAnswer)
+TEST(RecordsOutageReading, oneBadOutageFailsTheWholeAnswer)
 {
     struct Case
     {
@@ -205,7 +201,7 @@ TEST(OutageReading, oneBadOutageFailsTheWholeAnswer)
     }
 }
 
-TEST(OutageReading, theAnswerNeedsAnOutagesArray)
+TEST(RecordsOutageReading, theAnswerNeedsAnOutagesArray)
 {
     EXPECT_EQ(outagesFrom(R"({"outages": []})"), QList<Outage>());
     for (const QByteArray body :
@@ -214,7 +210,7 @@ TEST(OutageReading, theAnswerNeedsAnOutagesArray)
     EXPECT_FALSE(outagesFrom(R"({"outages": [1]})"));
 }
 
-TEST(ObjectType, rawValuesMatchExactly)
+TEST(RecordsObjectType, rawValuesMatchExactly)
 {
     EXPECT_EQ(objectTypeFromRawValue(u"monitor"), Outage::ObjectType::monitor);
     EXPECT_EQ(objectTypeFromRawValue(u"scheduled_task"), Outage::ObjectType::scheduledTask);
@@ -224,7 +220,32 @@ TEST(ObjectType, rawValuesMatchExactly)
     EXPECT_EQ(rawValue(Outage::ObjectType::scheduledTask), QStringLiteral("scheduled_task"));
 }
 
-TEST(OrganizationStateEquality, followsOrderAndEveryMember)
+TEST(RecordsOutageEquality, eachFieldChangedAloneMakesOutagesUnequal)
+{
+    const Outage outage = OutageBuilder(QStringLiteral("a")).acknowledgedBy(QStringLiteral("Ada"));
+    // Binding every field: a new one stops this test from compiling until it has its change below.
+    [[maybe_unused]] const auto &[id, objectType, objectId, objectName, open, startedAt, acknowledgement] =
+        outage;
+    const std::pair<const char *, std::function<void(Outage &)>> changes[] = {
+        {"id", [](Outage &o) { o.id = QStringLiteral("b"); }},
+        {"objectType", [](Outage &o) { o.objectType = Outage::ObjectType::logAlert; }},
+        {"objectId", [](Outage &o) { o.objectId = QStringLiteral("other"); }},
+        {"objectName", [](Outage &o) { o.objectName = QStringLiteral("Other"); }},
+        {"open", [](Outage &o) { o.open = false; }},
+        {"startedAt", [](Outage &o) { o.startedAt = o.startedAt.addMSecs(1); }},
+        {"acknowledgement",
+         [](Outage &o) { o.acknowledgement = Outage::Acknowledgement{QStringLiteral("Bo")}; }},
+        {"no acknowledgement", [](Outage &o) { o.acknowledgement.reset(); }},
+    };
+    for (const auto &[field, change] : changes) {
+        Outage changed = outage;
+        change(changed);
+        EXPECT_NE(outage, changed) << field;
+        EXPECT_NE((OrganizationState{{}, {outage}}), (OrganizationState{{}, {changed}})) << field;
+    }
+}
+
+TEST(RecordsOrganizationStateEquality, followsOrderAndEveryMember)
 {
     const OrganizationSummary summary{1, 0, 0, 0, 1, 0, 0};
     const Outage a = outage(QStringLiteral("a"), QStringLiteral("2026-12-16T10:00:00Z"));
@@ -238,7 +259,7 @@ TEST(OrganizationStateEquality, followsOrderAndEveryMember)
     EXPECT_NE((OrganizationState{summary, {a}}), (OrganizationState{{2, 0, 0, 0, 1, 0, 0}, {a}}));
 }
 
-TEST(OrganizationStateEquality, canonicallyEquivalentTextsAreEqual)
+TEST(RecordsOrganizationStateEquality, canonicallyEquivalentTextsAreEqual)
 {
     Outage composed = outage(QStringLiteral("a"), QStringLiteral("2026-12-16T10:00:00Z"));
     composed.objectName = QStringLiteral("Caf\u00e9");
@@ -249,7 +270,7 @@ TEST(OrganizationStateEquality, canonicallyEquivalentTextsAreEqual)
     EXPECT_NE(composed, decomposed);
 }
 
-TEST(OrganizationState, orbelCountsEveryListedOutage)
+TEST(RecordsOrganizationState, orbelCountsEveryListedOutage)
 {
     const OrganizationSummary allUp{5, 0, 0, 0, 5, 0, 0};
     EXPECT_EQ((OrganizationState{allUp, {}}).orbel(), OrbelState::up);
@@ -259,7 +280,7 @@ TEST(OrganizationState, orbelCountsEveryListedOutage)
         OrbelState::down);
 }
 
-TEST(DeviceRegistration, cutsByUserPerceivedCharacters)
+TEST(RecordsDeviceRegistration, cutsByUserPerceivedCharacters)
 {
     const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA"); // two code points, four UTF-16 units
     const QString accented = QStringLiteral("e\u0301");          // letter plus combining mark
@@ -277,7 +298,7 @@ TEST(DeviceRegistration, cutsByUserPerceivedCharacters)
     EXPECT_EQ(DeviceRegistration({}, QString(100, u'a'), {}, {}).name, QString(100, u'a'));
 }
 
-TEST(DeviceRegistration, writesExactlyTheFiveMembersAsStrings)
+TEST(RecordsDeviceRegistration, writesExactlyTheFiveMembersAsStrings)
 {
     const DeviceRegistration registration(QStringLiteral("tok"), QString(), QStringLiteral("1.2"),
                                           QStringLiteral("en-US"));
@@ -290,7 +311,7 @@ TEST(DeviceRegistration, writesExactlyTheFiveMembersAsStrings)
     EXPECT_TRUE(written.value(QStringLiteral("name")).isString());
 }
 
-TEST(OpenOutagesOldestFirst, dropsClosedOnesAndKeepsServiceOrderForEqualStarts)
+TEST(RecordsOpenOutagesOldestFirst, dropsClosedOnesAndKeepsServiceOrderForEqualStarts)
 {
     Outage closed = outage(QStringLiteral("closed"), QStringLiteral("2026-12-16T09:00:00Z"));
     closed.open = false;
@@ -309,7 +330,7 @@ TEST(OpenOutagesOldestFirst, dropsClosedOnesAndKeepsServiceOrderForEqualStarts)
 
 // The stored answers stand in for the service in tests and seed the fuzzer: each must read as what
 // its folder names, or both would drift from the service unnoticed.
-TEST(StoredAnswers, eachReadsAsWhatItsFolderNames)
+TEST(RecordsStoredAnswers, eachReadsAsWhatItsFolderNames)
 {
     const auto reading = [](auto read) {
         return [read](const QByteArray &body) {

@@ -188,7 +188,7 @@ TEST(FreedesktopNotificationsPermission, IsRefusedWithoutAServerOrWithoutABus)
     }
 }
 
-TEST(LinuxPushServices, RegistrationFailsAfterTheCallAndMessagingStaysUnconfigured)
+TEST(FreedesktopNotificationsUnavailablePush, RegistrationFailsAfterTheCallAndMessagingStaysUnconfigured)
 {
     UnavailableRemoteNotifications remote;
     QSignalSpy failed(&remote, &RemoteNotifications::failedToRegister);

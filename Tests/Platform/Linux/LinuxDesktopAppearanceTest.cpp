@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-TEST(BarTone, theFirstThingThatTellsDecides)
+TEST(LinuxDesktopAppearanceBarTone, theFirstThingThatTellsDecides)
 {
     struct Case
     {

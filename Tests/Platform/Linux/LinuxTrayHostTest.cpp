@@ -35,7 +35,7 @@ public:
     }
 };
 
-class TrayHostTest : public ::testing::Test
+class LinuxTrayHostTest : public ::testing::Test
 {
 protected:
     // A host that goes stops its grace period, whose pause then ends from the event loop.
@@ -74,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(TrayHostTest, takesTheTrayThatIsThereAndPrefersTheWatcher)
+TEST_F(LinuxTrayHostTest, takesTheTrayThatIsThereAndPrefersTheWatcher)
 {
     struct Case
     {
@@ -106,7 +106,7 @@ TEST_F(TrayHostTest, takesTheTrayThatIsThereAndPrefersTheWatcher)
     }
 }
 
-TEST_F(TrayHostTest, anX11TrayWaitsForTheWatchersAnswerButNotForTheGracePeriod)
+TEST_F(LinuxTrayHostTest, anX11TrayWaitsForTheWatchersAnswerButNotForTheGracePeriod)
 {
     startWatcher(true);
     x11Tray.running = true;
@@ -117,7 +117,7 @@ TEST_F(TrayHostTest, anX11TrayWaitsForTheWatchersAnswerButNotForTheGracePeriod)
     EXPECT_EQ(host->kind(), Kind::statusNotifierItem);
 }
 
-TEST_F(TrayHostTest, withoutABusAnX11TrayIsTakenAtOnce)
+TEST_F(LinuxTrayHostTest, withoutABusAnX11TrayIsTakenAtOnce)
 {
     const UnreachableBus missing(QStringLiteral("korvane-no-session-bus"));
     x11Tray.running = true;
@@ -128,7 +128,7 @@ TEST_F(TrayHostTest, withoutABusAnX11TrayIsTakenAtOnce)
     host.reset();
 }
 
-TEST_F(TrayHostTest, withNeitherTheTrayThatStartsLaterIsTakenAndTheWaitIsToldOnce)
+TEST_F(LinuxTrayHostTest, withNeitherTheTrayThatStartsLaterIsTakenAndTheWaitIsToldOnce)
 {
     struct Case
     {
@@ -167,7 +167,7 @@ TEST_F(TrayHostTest, withNeitherTheTrayThatStartsLaterIsTakenAndTheWaitIsToldOnc
     }
 }
 
-TEST_F(TrayHostTest, makesTheIconOfTheKindChosen)
+TEST_F(LinuxTrayHostTest, makesTheIconOfTheKindChosen)
 {
     startWatcher(true);
     watch(application);

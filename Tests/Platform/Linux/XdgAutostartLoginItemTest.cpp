@@ -12,7 +12,7 @@ namespace {
 
 const QString bundleId = QStringLiteral("com.korvane.KorvaneBar");
 
-class LoginItemTest : public ::testing::Test
+class XdgAutostartLoginItemTest : public ::testing::Test
 {
 protected:
     XdgAutostartLoginItem item(const QString &executable = QStringLiteral("/opt/korvane/korvane-bar")) const
@@ -44,7 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(LoginItemTest, readsTheEntryThatIsThere)
+TEST_F(XdgAutostartLoginItemTest, readsTheEntryThatIsThere)
 {
     struct Case
     {
@@ -71,12 +71,12 @@ TEST_F(LoginItemTest, readsTheEntryThatIsThere)
     }
 }
 
-TEST_F(LoginItemTest, isDisabledWithoutAnEntry)
+TEST_F(XdgAutostartLoginItemTest, isDisabledWithoutAnEntry)
 {
     EXPECT_FALSE(item().isEnabled());
 }
 
-TEST_F(LoginItemTest, enablingWritesAnEntryThatStartsThisBinary)
+TEST_F(XdgAutostartLoginItemTest, enablingWritesAnEntryThatStartsThisBinary)
 {
     auto loginItem = item();
     ASSERT_TRUE(loginItem.enable());
@@ -87,7 +87,7 @@ TEST_F(LoginItemTest, enablingWritesAnEntryThatStartsThisBinary)
     EXPECT_FALSE(item(QStringLiteral("/usr/bin/korvane-bar")).isEnabled());
 }
 
-TEST_F(LoginItemTest, aPathWithReservedCharactersIsQuotedAndReadBack)
+TEST_F(XdgAutostartLoginItemTest, aPathWithReservedCharactersIsQuotedAndReadBack)
 {
     auto loginItem = item(QStringLiteral("/home/ann/My \"Apps\"/back\\slash $HOME/korvane-bar"));
     ASSERT_TRUE(loginItem.enable());
@@ -97,7 +97,7 @@ TEST_F(LoginItemTest, aPathWithReservedCharactersIsQuotedAndReadBack)
         << entry().toStdString();
 }
 
-TEST_F(LoginItemTest, enablingReplacesAHiddenEntry)
+TEST_F(XdgAutostartLoginItemTest, enablingReplacesAHiddenEntry)
 {
     writeEntry("[Desktop Entry]\nHidden=true\nExec=/opt/korvane/korvane-bar\n");
     auto loginItem = item();
@@ -107,7 +107,7 @@ TEST_F(LoginItemTest, enablingReplacesAHiddenEntry)
     EXPECT_FALSE(entry().contains("Hidden"));
 }
 
-TEST_F(LoginItemTest, disablingDeletesTheEntry)
+TEST_F(XdgAutostartLoginItemTest, disablingDeletesTheEntry)
 {
     auto loginItem = item();
     ASSERT_TRUE(loginItem.enable());
@@ -118,7 +118,7 @@ TEST_F(LoginItemTest, disablingDeletesTheEntry)
     EXPECT_TRUE(loginItem.disable()) << "nothing to delete is no failure";
 }
 
-TEST_F(LoginItemTest, reportsWhatCannotBeChanged)
+TEST_F(XdgAutostartLoginItemTest, reportsWhatCannotBeChanged)
 {
     // A folder where the entry should be can be neither replaced nor deleted, even by root.
     QDir(home.path()).mkpath(QStringLiteral("autostart/") + bundleId + QStringLiteral(".desktop"));
@@ -129,7 +129,7 @@ TEST_F(LoginItemTest, reportsWhatCannotBeChanged)
     EXPECT_FALSE(loginItem.isEnabled());
 }
 
-TEST_F(LoginItemTest, reportsAnAutostartFolderThatCannotBeMade)
+TEST_F(XdgAutostartLoginItemTest, reportsAnAutostartFolderThatCannotBeMade)
 {
     QFile blocker(home.filePath(QStringLiteral("autostart")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
