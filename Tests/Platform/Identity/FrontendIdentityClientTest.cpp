@@ -547,8 +547,12 @@ TEST_F(FrontendIdentityClientTest, keepsTheNewestSignInsUnderWay)
     EXPECT_FALSE(client->sessionId());
 
     client->handleCallback(browser.signIn(browser.opened[1], QStringLiteral("user_ada")));
-    ASSERT_TRUE(waitUntil([&] { return signIns[1]->finished; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(signIns.cbegin(), signIns.cend(), [](const auto &s) { return s->finished; });
+    }));
     EXPECT_EQ(signIns[1]->value, SignInEnd::signedIn);
+    for (qsizetype i = 2; i < signIns.size(); ++i)
+        EXPECT_EQ(signIns[i]->value, SignInEnd::quietly) << i;
 }
 
 TEST_F(FrontendIdentityClientTest, aSignInWithoutCallbackEndsAfterTenMinutes)
