@@ -98,38 +98,33 @@ private:
     bool m_valid = false;
 };
 
-// A socket listening at the path, or -1 with errno set.
+// A socket listening at the path, or minus the error.
 int listeningSocket(const QString &path)
 {
     const SocketAddress address(path);
-    if (!address.isValid()) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (!address.isValid())
+        return -ENAMETOOLONG;
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
-        return -1;
+        return -errno;
     if (::bind(descriptor, address.get(), address.size()) == 0 &&
         ::listen(descriptor, CallbackRelay::connectionLimit) == 0)
         return descriptor;
     const int error = errno;
     ::close(descriptor);
-    errno = error;
-    return -1;
+    return -error;
 }
 
-// Connected at once (a local connect does not wait), or -1 with errno set: EAGAIN while the
+// Connected at once (a local connect does not wait), or minus the error: EAGAIN while the
 // listener's queue is full, ECONNREFUSED when nobody listens.
 int connectedSocket(const QString &path)
 {
     const SocketAddress address(path);
-    if (!address.isValid()) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (!address.isValid())
+        return -ENAMETOOLONG;
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
-        return -1;
+        return -errno;
     int connected = 0;
     do
         connected = ::connect(descriptor, address.get(), address.size());
@@ -138,8 +133,7 @@ int connectedSocket(const QString &path)
         return descriptor;
     const int error = errno;
     ::close(descriptor);
-    errno = error;
-    return -1;
+    return -error;
 }
 
 // Nobody listens at the path: a socket that a crashed instance left behind, or no socket at all.
@@ -150,7 +144,7 @@ bool nobodyListens(const QString &path)
         ::close(descriptor);
         return false;
     }
-    return errno == ECONNREFUSED;
+    return descriptor == -ECONNREFUSED;
 }
 
 // Worth another try: the instance is starting (no socket yet, or the old one not yet replaced) or busy.
@@ -226,7 +220,7 @@ QCoro::Task<std::optional<CallbackRelay::HandOver>> CallbackRelay::tryHandOver(c
 {
     const int descriptor = connectedSocket(socketPath);
     if (descriptor < 0)
-        co_return isPassing(errno) ? std::nullopt : std::optional(HandOver::undelivered);
+        co_return isPassing(-descriptor) ? std::nullopt : std::optional(HandOver::undelivered);
     if (!peerIsThisUser(descriptor)) {
         ::close(descriptor);
         co_return std::nullopt;
@@ -237,7 +231,10 @@ QCoro::Task<std::optional<CallbackRelay::HandOver>> CallbackRelay::tryHandOver(c
         co_return std::nullopt;
     }
     QByteArray answered;
-    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] { answered += socket.readAll(); });
+    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] {
+        if (socket.bytesAvailable() > 0)
+            answered += socket.readAll();
+    });
     socket.write(line + '\n');
     std::stop_source waiting;
     closeAfter(&socket, clock, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()),
@@ -245,7 +242,7 @@ QCoro::Task<std::optional<CallbackRelay::HandOver>> CallbackRelay::tryHandOver(c
     while (socket.state() != QLocalSocket::UnconnectedState && !answered.contains('\n'))
         co_await qCoro(&socket, &QLocalSocket::stateChanged);
     waiting.request_stop();
-    if (socket.isOpen())
+    if (socket.bytesAvailable() > 0)
         answered += socket.readAll();
     if (answered.startsWith(takenAnswer))
         co_return HandOver::taken;
@@ -279,12 +276,12 @@ bool CallbackRelay::listen()
     int listener = listeningSocket(m_path);
     // Holding the lock, this is the only instance: whatever is left at the path is a crashed one's,
     // unless something still listens there, which is never taken away.
-    if (listener < 0 && errno == EADDRINUSE && nobodyListens(m_path)) {
+    if (listener == -EADDRINUSE && nobodyListens(m_path)) {
         QFile::remove(m_path);
         listener = listeningSocket(m_path);
     }
     if (listener < 0) {
-        m_error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(-listener)));
         return false;
     }
     m_listener = listener;
