@@ -1,4 +1,4 @@
-#include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/IdentityServiceRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
