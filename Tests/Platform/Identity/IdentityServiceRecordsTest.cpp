@@ -39,4 +39,34 @@ TEST(IdentityServiceRecordsTest, readsEveryStoredAnswerAsTheClientDoes)
     }
 }
 
+// The readers share the core's typed JSON readers, yet their callers (the client, the fuzzer) catch
+// IdentityError only: every refusal must come as one.
+TEST(IdentityServiceRecordsTest, refusesEveryUnknownShapeWithAnIdentityError)
+{
+    const auto json = [](const char *text) { return QJsonDocument::fromJson(text).object(); };
+    const std::pair<const char *, std::function<void()>> refusals[] = {
+        {"client not an object", [] { readClient(QJsonValue(1)); }},
+        {"sessions missing", [&] { readClient(json(R"({"last_active_session_id": null})")); }},
+        {"session id a number",
+         [&] { readClient(json(R"({"sessions": [{"id": 7, "status": "active"}]})")); }},
+        {"last active session not text",
+         [&] { readClient(json(R"({"sessions": [], "last_active_session_id": 1})")); }},
+        {"memberships without a page", [&] { readMemberships(json(R"({"response": []})")); }},
+        {"membership without an organization",
+         [&] { readMemberships(json(R"({"response": {"data": [{"id": "m"}]}})")); }},
+        {"token without a jwt", [&] { readJwt(json(R"({"object": "token"})")); }},
+        {"token of another kind", [&] { readJwt(json(R"({"object": "client", "jwt": "a.b.c"})")); }},
+        {"hosted page without a url", [&] { readHostedPage(json(R"({"response": {}})")); }},
+    };
+    for (const auto &[what, read] : refusals) {
+        try {
+            read();
+            ADD_FAILURE() << what << ": read";
+        } catch (const IdentityError &) {
+        } catch (...) {
+            ADD_FAILURE() << what << ": refused with something other than an IdentityError";
+        }
+    }
+}
+
 } // namespace
