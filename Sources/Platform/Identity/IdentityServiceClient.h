@@ -24,10 +24,10 @@ class SettingsStore;
 class SignInAttempt;
 class UrlOpener;
 
-// The identity client over the identity service's API for clients, as a native application uses it: the
-// client token in the secret store, who is signed in remembered in the settings and taken back once
-// the secret store has answered with the token, the hosted sign-in in the default browser. Its
-// callback URLs come in through handleCallback(). Sends no telemetry.
+// The identity client over the identity service's API for clients, as a native application uses
+// it: the client token in the secret store, who is signed in remembered in the settings and taken
+// back once the secret store has answered with the token, the hosted sign-in in the default
+// browser. Its callback URLs come in through handleCallback(). Sends no telemetry.
 class IdentityServiceClient : public IdentityClient
 {
     Q_OBJECT
