@@ -4,7 +4,7 @@
 #include "KorvaneCore/API/JsonReader.h"
 #include "KorvaneCore/API/Records.h"
 #include "KorvaneCore/Orbel.h"
-#include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/IdentityServiceRecords.h"
 
 #include <QJsonDocument>
 

@@ -41,13 +41,13 @@ Session::Session(platform::IdentityClient &identity, const platform::Application
 void Session::configure(const QProcessEnvironment &environment, const QString &bundleId) const
 {
     const QString keyVariable = QStringLiteral("KORVANE_CLERK_KEY");
-    platform::IdentityClient::Configuration configuration;
-    configuration.publishableKey =
+    platform::IdentityClient::Setup setup;
+    setup.publishableKey =
         environment.contains(keyVariable) ? environment.value(keyVariable) : builtInPublishableKey();
-    configuration.redirectUrl = bundleId + QStringLiteral("://callback");
-    configuration.callbackScheme = bundleId;
-    configuration.keychainService = keychainService;
-    m_identity->configure(configuration);
+    setup.redirectUrl = bundleId + QStringLiteral("://callback");
+    setup.callbackScheme = bundleId;
+    setup.keychainService = keychainService;
+    m_identity->configure(setup);
 }
 
 std::optional<QString> Session::organizationId() const

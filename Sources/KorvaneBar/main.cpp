@@ -1,7 +1,7 @@
 #include "KorvaneBar/Run.h"
 #include "KorvaneBar/WindowPlatform.h"
+#include "Platform/Linux/HostnamedApplicationInfo.h"
 #include "Platform/Linux/JournalLog.h"
-#include "Platform/Linux/LinuxApplicationInfo.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/ProcessMemory.h"
 #include "Platform/Linux/SingleInstance.h"
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     // Only for this process: a browser opened for the sign-in takes the display of its own choice.
     if (!qtPlatform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
-    const QString bundleId = korvane::platform::LinuxApplicationInfo().bundleId();
+    const QString bundleId = korvane::platform::HostnamedApplicationInfo().bundleId();
     korvane::platform::installJournalLog(bundleId);
     const auto instance = korvane::platform::SingleInstance::claim(bundleId, QDBusConnection::sessionBus());
     if (!instance.isFirst())

@@ -18,14 +18,12 @@ class IdentityClient : public QObject
     Q_OBJECT
 
 public:
-    struct Configuration
+    struct Setup
     {
         QString publishableKey;
         QString redirectUrl;    // "<bundle id>://callback"
         QString callbackScheme; // the bundle id
         QString keychainService;
-        bool errorsOnlyLogging = true;
-        bool telemetry = true; // accepted; this client sends none
     };
 
     struct Organization
@@ -45,7 +43,7 @@ public:
 
     using QObject::QObject;
 
-    virtual void configure(const Configuration &configuration) = 0;
+    virtual void configure(const Setup &setup) = 0;
     // Returns once what the client remembers from earlier runs has been read back, at once after
     // that; only then does sessionId() tell whether a remembered sign-in still holds.
     virtual QCoro::Task<> whenRestored() = 0;

@@ -6,7 +6,7 @@
 
 #include "KorvaneBar/ModelRig.h"
 #include "Platform/Identity/ClientTokenStore.h"
-#include "Platform/Identity/FrontendIdentityClient.h"
+#include "Platform/Identity/IdentityServiceClient.h"
 #include "Support/FakeIdentityService.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/StandInBrowser.h"
@@ -47,7 +47,7 @@ public:
     {
         model.reset();
         identity.reset();
-        identity = std::make_unique<platform::FrontendIdentityClient>(
+        identity = std::make_unique<platform::IdentityServiceClient>(
             &platform.network, &secrets, &platform.settings, &browser, &platform.clock);
         platform::Ports ports = platform.ports();
         ports.identity = identity.get();
@@ -116,7 +116,7 @@ public:
     FakeSecretStore secrets;
     StandInBrowser browser;
     QProcessEnvironment environment;
-    std::unique_ptr<platform::FrontendIdentityClient> identity;
+    std::unique_ptr<platform::IdentityServiceClient> identity;
     std::unique_ptr<StateModel> model;
     // Every phase the model has shown.
     QList<Phase> phases;
@@ -261,7 +261,7 @@ TEST(IdentityRoadTest, twoSignInClicksAndEitherPageSignsIn)
 
         road.identity->handleCallback(road.browser.signIn(road.browser.opened[finished], ada));
         ASSERT_TRUE(road.reached(Phase::live()));
-        road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout);
+        road.platform.clock.advance(platform::IdentityServiceClient::signInTimeout);
         QCoreApplication::processEvents();
         EXPECT_EQ(road.model->phase(), Phase::live());
         EXPECT_FALSE(road.phases.contains(Phase::signedOut(Reason::failed)));
@@ -277,14 +277,14 @@ TEST(IdentityRoadTest, onlyTheLastSignInToRunOutSaysSigningInFailed)
     ASSERT_TRUE(road.reached(Phase::signedOut(Reason::none)));
     road.model->signIn();
     ASSERT_TRUE(waitUntil([&] { return road.browser.opened.size() == 1; }));
-    road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout / 2);
+    road.platform.clock.advance(platform::IdentityServiceClient::signInTimeout / 2);
     road.model->signIn();
     ASSERT_TRUE(waitUntil([&] { return road.browser.opened.size() == 2; }));
 
-    road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout / 2);
+    road.platform.clock.advance(platform::IdentityServiceClient::signInTimeout / 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(road.model->phase(), Phase::signedOut(Reason::none));
-    road.platform.clock.advance(platform::FrontendIdentityClient::signInTimeout / 2);
+    road.platform.clock.advance(platform::IdentityServiceClient::signInTimeout / 2);
     EXPECT_TRUE(road.reached(Phase::signedOut(Reason::failed)));
 }
 

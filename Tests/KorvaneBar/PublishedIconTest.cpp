@@ -1,6 +1,6 @@
 #include "KorvaneBar/KorvaneBarApp.h"
 #include "KorvaneBar/ModelRig.h"
-#include "Platform/Linux/LinuxTrayHost.h"
+#include "Platform/Linux/FreedesktopTrayHost.h"
 #include "Platform/Linux/StatusNotifierTypes.h"
 #include "Support/Contrast.h"
 #include "Support/FakeDesktopAppearance.h"
@@ -113,7 +113,7 @@ public:
 
     FakeService service;
     FakePlatform platform;
-    korvane::platform::LinuxTrayHost trayHost;
+    korvane::platform::FreedesktopTrayHost trayHost;
     QProcessEnvironment environment;
     std::unique_ptr<KorvaneBarApp> app;
 };

@@ -49,25 +49,25 @@ TEST_F(SessionTest, configuresTheClientWithTheKeyFromTheEnvironmentEvenWhenEmpty
     environment.insert(QStringLiteral("KORVANE_CLERK_KEY"), QString());
     session.configure(environment, QStringLiteral("com.korvane.KorvaneBar"));
 
-    const auto configuration = identity.configuration();
-    ASSERT_TRUE(configuration);
-    EXPECT_EQ(configuration->publishableKey, QString());
-    EXPECT_EQ(configuration->redirectUrl, QStringLiteral("com.korvane.KorvaneBar://callback"));
-    EXPECT_EQ(configuration->callbackScheme, QStringLiteral("com.korvane.KorvaneBar"));
-    EXPECT_EQ(configuration->keychainService, QStringLiteral("com.korvane.KorvaneBar.session"));
+    const auto setup = identity.setup();
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(setup->publishableKey, QString());
+    EXPECT_EQ(setup->redirectUrl, QStringLiteral("com.korvane.KorvaneBar://callback"));
+    EXPECT_EQ(setup->callbackScheme, QStringLiteral("com.korvane.KorvaneBar"));
+    EXPECT_EQ(setup->keychainService, QStringLiteral("com.korvane.KorvaneBar.session"));
 }
 
 TEST_F(SessionTest, usesTheBuiltInKeyWhenTheEnvironmentHasNone)
 {
     session.configure(QProcessEnvironment(), QString());
 
-    const auto configuration = identity.configuration();
-    ASSERT_TRUE(configuration);
-    EXPECT_EQ(configuration->publishableKey, Session::builtInPublishableKey());
-    EXPECT_TRUE(configuration->publishableKey.startsWith(QStringLiteral("pk_live_")));
-    EXPECT_EQ(configuration->publishableKey.size(), 35);
-    EXPECT_EQ(configuration->redirectUrl, QStringLiteral("://callback"));
-    EXPECT_EQ(configuration->callbackScheme, QString());
+    const auto setup = identity.setup();
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(setup->publishableKey, Session::builtInPublishableKey());
+    EXPECT_TRUE(setup->publishableKey.startsWith(QStringLiteral("pk_live_")));
+    EXPECT_EQ(setup->publishableKey.size(), 35);
+    EXPECT_EQ(setup->redirectUrl, QStringLiteral("://callback"));
+    EXPECT_EQ(setup->callbackScheme, QString());
 }
 
 TEST_F(SessionTest, sortsByNameIgnoringCaseAndKeepsTheServicesOrderForEqualNames)

@@ -77,8 +77,8 @@ TEST(StateModelTest, startsWithTheStoredSettingsAndNothingElse)
     EXPECT_FALSE(model.delegateAttached());
     // The launch waits for the event loop, so whoever builds the model finishes first.
     EXPECT_TRUE(rig.identity.calls().isEmpty());
-    ASSERT_TRUE(rig.identity.configuration());
-    EXPECT_EQ(rig.identity.configuration()->redirectUrl, QStringLiteral("com.korvane.KorvaneBar://callback"));
+    ASSERT_TRUE(rig.identity.setup());
+    EXPECT_EQ(rig.identity.setup()->redirectUrl, QStringLiteral("com.korvane.KorvaneBar://callback"));
 }
 
 TEST(StateModelTest, missingSettingsMeanPushOffAndNoDevice)

@@ -37,9 +37,9 @@ qsizetype FakeIdentityClient::count(Call call) const
                          [call](const Record &record) { return record.call == call; });
 }
 
-void FakeIdentityClient::configure(const Configuration &configuration)
+void FakeIdentityClient::configure(const Setup &setup)
 {
-    m_configuration = configuration;
+    m_setup = setup;
 }
 
 QCoro::Task<> FakeIdentityClient::whenRestored()

@@ -61,7 +61,7 @@ public:
     // Lets every held call go on.
     void release();
 
-    std::optional<Configuration> configuration() const { return m_configuration; }
+    std::optional<Setup> setup() const { return m_setup; }
     const QList<Record> &calls() const { return m_calls; }
     // Drops the record of every call so far, so a long run keeps no history.
     void forgetCalls();
@@ -70,7 +70,7 @@ public:
     qsizetype waiting() const { return m_waiting; }
     QList<TokenOptions> tokenOptions() const { return m_tokenOptions; }
 
-    void configure(const Configuration &configuration) override;
+    void configure(const Setup &setup) override;
     QCoro::Task<> whenRestored() override;
     std::optional<QString> sessionId() const override { return session; }
     bool hasUser() const override { return user; }
@@ -87,7 +87,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> arrive(Call call, QStringList arguments = {});
 
-    std::optional<Configuration> m_configuration;
+    std::optional<Setup> m_setup;
     QList<Record> m_calls;
     QList<TokenOptions> m_tokenOptions;
     qsizetype m_waiting = 0;

@@ -89,10 +89,10 @@ FakeService::Answer FakeIdentityService::handle(const Request &request)
         request.headers.contains("origin") ||
         (request.method == "POST" && request.headers.value("content-type") != formType))
         return error(400, QStringLiteral("bad_request"));
-    return handleFrontend(request, clientWithToken(request.headers.value("authorization")));
+    return handleClientApi(request, clientWithToken(request.headers.value("authorization")));
 }
 
-FakeService::Answer FakeIdentityService::handleFrontend(const Request &request, Client *client)
+FakeService::Answer FakeIdentityService::handleClientApi(const Request &request, Client *client)
 {
     static const QRegularExpression sessionRoute(
         QStringLiteral("^/v1/client/sessions/([^/]+)/(tokens|touch)(/[^/]+)?$"));

@@ -16,7 +16,7 @@ namespace korvane::testing {
 // A "pk_test_" publishable key naming the host ("127.0.0.1:8080" and the like).
 QString testPublishableKey(const QString &host);
 
-// The identity service's Frontend API, the part that the identity client uses, over FakeService:
+// The identity service's API for clients, the part that the identity client uses, over FakeService:
 // users with their organizations, clients whose token rotates on every sign-in, sessions, session
 // tokens with an "exp" claim, and a minimal hosted sign-in page whose form picks one of the users.
 // Scripted answers of http() take precedence over the service's own.
@@ -103,7 +103,7 @@ private:
     using Answer = FakeService::Answer;
 
     Answer handle(const Request &request);
-    Answer handleFrontend(const Request &request, Client *client);
+    Answer handleClientApi(const Request &request, Client *client);
     Answer hostedPage(const Request &request);
     Answer pickUser(const Request &request);
     Answer hostedAuth(const Request &request, Client *client);

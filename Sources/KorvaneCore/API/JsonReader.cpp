@@ -27,6 +27,13 @@ QJsonObject object(const QJsonValue &value)
     return value.toObject();
 }
 
+QJsonArray array(const QJsonValue &value)
+{
+    if (!value.isArray())
+        throw ReadFailure();
+    return value.toArray();
+}
+
 QJsonObject parseObject(const QByteArray &body)
 {
     QJsonParseError error;
@@ -127,10 +134,7 @@ OrganizationSummary readSummaryAnswer(const QByteArray &body)
 
 QList<Outage> readOutagesAnswer(const QByteArray &body)
 {
-    const QJsonValue outages = parseObject(body).value(QLatin1StringView("outages"));
-    if (!outages.isArray())
-        throw ReadFailure();
-    const QJsonArray elements = outages.toArray();
+    const QJsonArray elements = array(parseObject(body).value(QLatin1StringView("outages")));
     QList<Outage> result;
     result.reserve(elements.size());
     for (const QJsonValue element : elements)

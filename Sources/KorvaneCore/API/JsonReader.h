@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -25,6 +26,7 @@ public:
 };
 
 QJsonObject object(const QJsonValue &value);
+QJsonArray array(const QJsonValue &value);
 QJsonObject parseObject(const QByteArray &body);
 
 qint64 integer(const QJsonObject &object, QLatin1StringView key);

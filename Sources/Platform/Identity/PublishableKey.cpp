@@ -32,7 +32,7 @@ std::optional<QString> decodedHost(const QString &encoded)
 
 } // namespace
 
-std::optional<QUrl> frontendApiUrl(const QString &publishableKey)
+std::optional<QUrl> identityServiceUrl(const QString &publishableKey)
 {
     const QStringList parts = publishableKey.split(QLatin1Char('_'));
     if (parts.size() != 3 || parts[0] != QLatin1StringView("pk") ||
@@ -47,7 +47,7 @@ std::optional<QUrl> frontendApiUrl(const QString &publishableKey)
     if (!url.isValid() || url.path() != QLatin1StringView("/v1") || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     const bool loopback = isLoopbackHost(url.host());
-    // A real frontend host is a domain name; the loopback names are the only ones without a dot.
+    // A real identity service host is a domain name; the loopback names are the only ones without a dot.
     if (!loopback && !host->contains(QLatin1Char('.')))
         return std::nullopt;
     if (loopback)

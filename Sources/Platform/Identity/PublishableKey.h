@@ -7,9 +7,9 @@
 
 namespace korvane::platform {
 
-// The identity service's frontend API named by a publishable key ("pk_live_" or "pk_test_", then the
-// base64 of "<host>$"): "https://<host>/v1", or plain http for a loopback host. None when the key
-// does not parse.
-std::optional<QUrl> frontendApiUrl(const QString &publishableKey);
+// The base address of the identity service's API for clients named by a publishable key
+// ("pk_live_" or "pk_test_", then the base64 of "<host>$"): "https://<host>/v1", or plain http for a
+// loopback host. None when the key does not parse.
+std::optional<QUrl> identityServiceUrl(const QString &publishableKey);
 
 } // namespace korvane::platform

@@ -1,6 +1,6 @@
 #include "Platform/Identity/SessionTokens.h"
 
-#include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/IdentityServiceRecords.h"
 
 #include <QCoroSignal>
 #include <QDateTime>

@@ -1,15 +1,15 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
-#include "Platform/Identity/FrontendIdentityClient.h"
+#include "Platform/Identity/IdentityServiceClient.h"
 #include "Platform/Linux/CallbackRelay.h"
 #include "Platform/Linux/DesktopUrlOpener.h"
 #include "Platform/Linux/FreedesktopNotifications.h"
+#include "Platform/Linux/FreedesktopTrayHost.h"
+#include "Platform/Linux/HostnamedApplicationInfo.h"
+#include "Platform/Linux/IniSettingsStore.h"
 #include "Platform/Linux/KeychainSecretStore.h"
-#include "Platform/Linux/LinuxApplicationInfo.h"
-#include "Platform/Linux/LinuxDesktopAppearance.h"
-#include "Platform/Linux/LinuxSettingsStore.h"
-#include "Platform/Linux/LinuxTrayHost.h"
 #include "Platform/Linux/LogindWakeMonitor.h"
+#include "Platform/Linux/PortalDesktopAppearance.h"
 #include "Platform/Linux/PortalMotionPreference.h"
 #include "Platform/Linux/SystemClock.h"
 #include "Platform/Linux/UnavailablePushMessaging.h"
@@ -29,9 +29,8 @@ namespace korvane::platform {
 LinuxPlatform::LinuxPlatform(const QString &callbackSocketPath)
     : m_network(std::make_unique<QNetworkAccessManager>())
     , m_clock(std::make_unique<SystemClock>())
-    , m_application(std::make_unique<LinuxApplicationInfo>())
-    , m_settings(
-          std::make_unique<LinuxSettingsStore>(LinuxSettingsStore::defaultPath(m_application->bundleId())))
+    , m_application(std::make_unique<HostnamedApplicationInfo>())
+    , m_settings(std::make_unique<IniSettingsStore>(IniSettingsStore::defaultPath(m_application->bundleId())))
     , m_urls(std::make_unique<DesktopUrlOpener>())
     , m_wake(std::make_unique<LogindWakeMonitor>(QDBusConnection::systemBus()))
     , m_motion(std::make_unique<PortalMotionPreference>(QDBusConnection::sessionBus()))
@@ -42,17 +41,17 @@ LinuxPlatform::LinuxPlatform(const QString &callbackSocketPath)
     , m_xembedTray(QGuiApplication::platformName() == QLatin1String("xcb")
                        ? std::make_unique<XcbTrayManagerWatch>()
                        : nullptr)
-    , m_trayHost(std::make_unique<LinuxTrayHost>(QDBusConnection::sessionBus(), m_xembedTray.get(), *m_clock,
-                                                 m_application->bundleId()))
-    , m_appearance(std::make_unique<LinuxDesktopAppearance>(QDBusConnection::sessionBus(),
-                                                            qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
+    , m_trayHost(std::make_unique<FreedesktopTrayHost>(QDBusConnection::sessionBus(), m_xembedTray.get(),
+                                                       *m_clock, m_application->bundleId()))
+    , m_appearance(std::make_unique<PortalDesktopAppearance>(QDBusConnection::sessionBus(),
+                                                             qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
     , m_notifications(std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
                                                                  m_application->bundleId()))
     , m_remoteNotifications(std::make_unique<UnavailableRemoteNotifications>())
     , m_pushMessaging(std::make_unique<UnavailablePushMessaging>())
     , m_secrets(std::make_unique<KeychainSecretStore>(QDBusConnection::sessionBus()))
-    , m_identity(std::make_unique<FrontendIdentityClient>(m_network.get(), m_secrets.get(), m_settings.get(),
-                                                          m_urls.get(), m_clock.get()))
+    , m_identity(std::make_unique<IdentityServiceClient>(m_network.get(), m_secrets.get(), m_settings.get(),
+                                                         m_urls.get(), m_clock.get()))
     , m_callbacks(std::make_unique<CallbackRelay>(callbackSocketPath, *m_clock))
 {
     if (m_xembedTray) {
@@ -62,7 +61,7 @@ LinuxPlatform::LinuxPlatform(const QString &callbackSocketPath)
                          takeTrayColour);
     }
     QObject::connect(m_callbacks.get(), &CallbackRelay::received, m_identity.get(),
-                     &FrontendIdentityClient::handleCallback);
+                     &IdentityServiceClient::handleCallback);
     if (callbackSocketPath.isEmpty())
         return;
     if (!m_callbacks->listen())
@@ -97,7 +96,7 @@ QCoro::Task<CallbackRelay::HandOver>
 LinuxPlatform::handOverToRunningInstance(QStringList arguments, QString socketPath, Clock &clock)
 {
     // The callback scheme is the bundle id; URL schemes compare without case.
-    const QString bundleId = LinuxApplicationInfo().bundleId();
+    const QString bundleId = HostnamedApplicationInfo().bundleId();
     for (const QString &argument : arguments.mid(1)) {
         const QUrl url(argument);
         if (url.scheme().compare(bundleId, Qt::CaseInsensitive) == 0)

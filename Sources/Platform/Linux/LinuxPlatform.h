@@ -11,12 +11,12 @@ namespace korvane::platform {
 
 class DesktopUrlOpener;
 class FreedesktopNotifications;
-class FrontendIdentityClient;
+class IdentityServiceClient;
 class KeychainSecretStore;
-class LinuxApplicationInfo;
-class LinuxDesktopAppearance;
-class LinuxSettingsStore;
-class LinuxTrayHost;
+class HostnamedApplicationInfo;
+class PortalDesktopAppearance;
+class IniSettingsStore;
+class FreedesktopTrayHost;
 class LogindWakeMonitor;
 class PortalMotionPreference;
 class SystemClock;
@@ -46,20 +46,20 @@ public:
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<SystemClock> m_clock;
-    std::unique_ptr<LinuxApplicationInfo> m_application;
-    std::unique_ptr<LinuxSettingsStore> m_settings;
+    std::unique_ptr<HostnamedApplicationInfo> m_application;
+    std::unique_ptr<IniSettingsStore> m_settings;
     std::unique_ptr<DesktopUrlOpener> m_urls;
     std::unique_ptr<LogindWakeMonitor> m_wake;
     std::unique_ptr<PortalMotionPreference> m_motion;
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
     std::unique_ptr<XcbTrayManagerWatch> m_xembedTray;
-    std::unique_ptr<LinuxTrayHost> m_trayHost;
-    std::unique_ptr<LinuxDesktopAppearance> m_appearance;
+    std::unique_ptr<FreedesktopTrayHost> m_trayHost;
+    std::unique_ptr<PortalDesktopAppearance> m_appearance;
     std::unique_ptr<FreedesktopNotifications> m_notifications;
     std::unique_ptr<UnavailableRemoteNotifications> m_remoteNotifications;
     std::unique_ptr<UnavailablePushMessaging> m_pushMessaging;
     std::unique_ptr<KeychainSecretStore> m_secrets;
-    std::unique_ptr<FrontendIdentityClient> m_identity;
+    std::unique_ptr<IdentityServiceClient> m_identity;
     std::unique_ptr<CallbackRelay> m_callbacks;
 };
 

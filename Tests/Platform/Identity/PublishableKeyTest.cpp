@@ -15,7 +15,7 @@ QString key(const char *prefix, const char *decoded, bool padded = true)
 
 } // namespace
 
-TEST(PublishableKeyTest, namesTheFrontendApiOrNothing)
+TEST(PublishableKeyTest, namesTheIdentityServiceOrNothing)
 {
     struct Case
     {
@@ -53,5 +53,5 @@ TEST(PublishableKeyTest, namesTheFrontendApiOrNothing)
         {"a space", key("pk_live_", "accounts example.com$"), std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(frontendApiUrl(c.key), c.expected) << c.what;
+        EXPECT_EQ(identityServiceUrl(c.key), c.expected) << c.what;
 }

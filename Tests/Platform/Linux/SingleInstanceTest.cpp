@@ -62,7 +62,7 @@ private:
 
 // Many contenders at the same moment, as threads of one process: each open of the lock file is a
 // contender of its own, so exactly one holds it.
-TEST(InstanceLockTest, ofManyAtOnceExactlyOneHoldsTheLock)
+TEST(SingleInstanceLock, ofManyAtOnceExactlyOneHoldsTheLock)
 {
     const QTemporaryDir folder;
     setMode(folder.path(), 0700);
@@ -87,7 +87,7 @@ TEST(InstanceLockTest, ofManyAtOnceExactlyOneHoldsTheLock)
     EXPECT_EQ(InstanceLock::take({folder.path()}, lockFile).state(), InstanceLock::State::held);
 }
 
-TEST(InstanceLockTest, takesTheFirstFolderOfTheUsersOwnThatCanHoldIt)
+TEST(SingleInstanceLock, takesTheFirstFolderOfTheUsersOwnThatCanHoldIt)
 {
     const QTemporaryDir first;
     const QTemporaryDir second;

@@ -21,13 +21,13 @@ BarTone barToneFrom(const std::optional<QColor> &trayIconColour, const QString &
 // The desktop's appearance on Linux: the settings portal's "color-scheme" and "accent-color" (read
 // without blocking and followed), the desktop's name ($XDG_CURRENT_DESKTOP), and the XEmbed tray's
 // icon colour, which its owner passes in as the tray tells it.
-class LinuxDesktopAppearance final : public DesktopAppearance
+class PortalDesktopAppearance final : public DesktopAppearance
 {
     Q_OBJECT
 
 public:
     // The session bus in the application; tests pass a private one.
-    LinuxDesktopAppearance(QDBusConnection bus, QString currentDesktop, QObject *parent = nullptr);
+    PortalDesktopAppearance(QDBusConnection bus, QString currentDesktop, QObject *parent = nullptr);
 
     BarTone barTone() const override;
     std::optional<QColor> accentColor() const override { return m_accent; }

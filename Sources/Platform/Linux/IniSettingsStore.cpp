@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxSettingsStore.h"
+#include "Platform/Linux/IniSettingsStore.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -20,22 +20,22 @@ std::optional<QString> refusal(const QString &path)
         return errno == ENOENT ? std::nullopt : std::optional(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("not a regular file");
-    if (info.st_size > LinuxSettingsStore::largestFile)
+    if (info.st_size > IniSettingsStore::largestFile)
         return QStringLiteral("%1 bytes, more than the %2 a settings file can have")
             .arg(info.st_size)
-            .arg(LinuxSettingsStore::largestFile);
+            .arg(IniSettingsStore::largestFile);
     return std::nullopt;
 }
 
 } // namespace
 
-QString LinuxSettingsStore::defaultPath(const QString &bundleId)
+QString IniSettingsStore::defaultPath(const QString &bundleId)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + bundleId +
            QStringLiteral("/settings.ini");
 }
 
-LinuxSettingsStore::LinuxSettingsStore(const QString &path)
+IniSettingsStore::IniSettingsStore(const QString &path)
 {
     if (const auto why = refusal(path)) {
         qWarning("The settings file %s is not read (%s): the defaults are used, changes last until the "
@@ -46,12 +46,12 @@ LinuxSettingsStore::LinuxSettingsStore(const QString &path)
     m_file.emplace(path, QSettings::IniFormat);
 }
 
-QVariant LinuxSettingsStore::value(const QString &key) const
+QVariant IniSettingsStore::value(const QString &key) const
 {
     return m_file ? m_file->value(key) : m_memory.value(key);
 }
 
-void LinuxSettingsStore::setValue(const QString &key, const QVariant &value)
+void IniSettingsStore::setValue(const QString &key, const QVariant &value)
 {
     if (!m_file) {
         m_memory.insert(key, value);
@@ -61,7 +61,7 @@ void LinuxSettingsStore::setValue(const QString &key, const QVariant &value)
     m_file->sync();
 }
 
-std::optional<bool> LinuxSettingsStore::boolean(const QString &key) const
+std::optional<bool> IniSettingsStore::boolean(const QString &key) const
 {
     const QVariant stored = value(key);
     if (stored.typeId() == QMetaType::Bool)
@@ -75,7 +75,7 @@ std::optional<bool> LinuxSettingsStore::boolean(const QString &key) const
     return std::nullopt;
 }
 
-std::optional<QString> LinuxSettingsStore::text(const QString &key) const
+std::optional<QString> IniSettingsStore::text(const QString &key) const
 {
     const QVariant stored = value(key);
     if (!stored.isValid())
@@ -83,17 +83,17 @@ std::optional<QString> LinuxSettingsStore::text(const QString &key) const
     return stored.toString();
 }
 
-void LinuxSettingsStore::setBoolean(const QString &key, bool value)
+void IniSettingsStore::setBoolean(const QString &key, bool value)
 {
     setValue(key, value);
 }
 
-void LinuxSettingsStore::setText(const QString &key, const QString &value)
+void IniSettingsStore::setText(const QString &key, const QString &value)
 {
     setValue(key, value);
 }
 
-void LinuxSettingsStore::remove(const QString &key)
+void IniSettingsStore::remove(const QString &key)
 {
     if (!m_file) {
         m_memory.remove(key);

@@ -12,7 +12,7 @@ namespace korvane::platform {
 // Settings in an INI file; every write reaches the disk before it returns. A file that cannot be
 // this application's (not a regular file, or far larger than a handful of keys) is refused with a
 // warning and left untouched: the defaults are used, and writes are kept in memory for this run.
-class LinuxSettingsStore final : public SettingsStore
+class IniSettingsStore final : public SettingsStore
 {
 public:
     // The file holds a few keys of a few hundred bytes at most; anything near this size was never
@@ -22,7 +22,7 @@ public:
     // The application's file in the user's XDG config folder.
     static QString defaultPath(const QString &bundleId);
 
-    explicit LinuxSettingsStore(const QString &path);
+    explicit IniSettingsStore(const QString &path);
 
     std::optional<bool> boolean(const QString &key) const override;
     std::optional<QString> text(const QString &key) const override;

@@ -1,12 +1,10 @@
-#include "Platform/Identity/FrontendIdentityClient.h"
+#include "Platform/Identity/IdentityServiceClient.h"
 
 #include "Platform/Clock.h"
 #include "Platform/Identity/ClientTokenStore.h"
-#include "Platform/Identity/FrontendRecords.h"
 #include "Platform/Linux/CallbackRelay.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/UrlOpener.h"
-#include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakeClock.h"
 #include "Support/FakeIdentityService.h"
@@ -26,7 +24,6 @@
 #include <QUrlQuery>
 #include <QVariant>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -110,7 +107,7 @@ QCoro::Task<SignInEnd> endOf(QCoro::Task<> signingIn)
 
 const QString injection = QStringLiteral("abc\r\nX-Injected: yes");
 
-class FrontendIdentityClientTest : public ::testing::Test
+class IdentityServiceClientTest : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -129,7 +126,7 @@ protected:
     void start(const QString &publishableKey)
     {
         client.reset();
-        client = std::make_unique<FrontendIdentityClient>(&network, &secrets, &settings, &browser, &clock);
+        client = std::make_unique<IdentityServiceClient>(&network, &secrets, &settings, &browser, &clock);
         client->configure(
             {publishableKey, bundleId + QStringLiteral("://callback"), bundleId, keychainService});
     }
@@ -189,10 +186,10 @@ protected:
     StandInBrowser browser;
     FakeClock clock;
     QNetworkAccessManager network;
-    std::unique_ptr<FrontendIdentityClient> client;
+    std::unique_ptr<IdentityServiceClient> client;
 };
 
-TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
+TEST_F(IdentityServiceClientTest, signsInRestartsAndSignsOut)
 {
     start();
     EXPECT_FALSE(client->sessionId());
@@ -204,7 +201,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
     CallbackRelay running(runtime.filePath(QStringLiteral("relay")), clock);
     ASSERT_TRUE(running.listen());
     QObject::connect(&running, &CallbackRelay::received, client.get(),
-                     &FrontendIdentityClient::handleCallback);
+                     &IdentityServiceClient::handleCallback);
     const auto signingIn = beginSignIn();
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0].scheme(), QStringLiteral("http"));
@@ -275,7 +272,7 @@ TEST_F(FrontendIdentityClientTest, signsInRestartsAndSignsOut)
 // does, nobody is signed in before it has answered. Only a store that says it holds nothing forgets
 // the remembered session; one that cannot tell (absent, locked, refusing, failing, slow, or holding a
 // token that cannot be sent) leaves it, and the token, for a later start, and a warning says why.
-TEST_F(FrontendIdentityClientTest, aRestartTakesTheSessionBackOnlyWithItsClientToken)
+TEST_F(IdentityServiceClientTest, aRestartTakesTheSessionBackOnlyWithItsClientToken)
 {
     using Answers = FakeSecretStore::Answers;
     const struct
@@ -373,7 +370,7 @@ TEST_F(FrontendIdentityClientTest, aRestartTakesTheSessionBackOnlyWithItsClientT
 // After a read that could not tell what the keyring holds, the keyring is left alone until this run
 // signs in: a sign-in that was begun and given up must not put a token of a new client in place of the
 // one that a later start needs.
-TEST_F(FrontendIdentityClientTest, aKeyringThatCouldNotBeReadIsLeftAloneUntilASignIn)
+TEST_F(IdentityServiceClientTest, aKeyringThatCouldNotBeReadIsLeftAloneUntilASignIn)
 {
     start();
     signIn();
@@ -386,7 +383,7 @@ TEST_F(FrontendIdentityClientTest, aKeyringThatCouldNotBeReadIsLeftAloneUntilASi
     secrets.readFailure.reset();
 
     const auto givenUp = beginSignIn();
-    clock.advance(FrontendIdentityClient::signInTimeout);
+    clock.advance(IdentityServiceClient::signInTimeout);
     ASSERT_TRUE(waitUntil([&] { return givenUp->finished; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(storedClientToken(), remembered);
@@ -401,7 +398,7 @@ TEST_F(FrontendIdentityClientTest, aKeyringThatCouldNotBeReadIsLeftAloneUntilASi
     EXPECT_EQ(client->sessionId(), signedInNow);
 }
 
-TEST_F(FrontendIdentityClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
+TEST_F(IdentityServiceClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
 {
     start();
     const auto signingIn = beginSignIn();
@@ -447,7 +444,7 @@ TEST_F(FrontendIdentityClientTest, ignoresCallbacksThatDoNotBelongToTheSignIn)
     EXPECT_EQ(requestsTo(QStringLiteral("/v1/client")), redeems);
 }
 
-TEST_F(FrontendIdentityClientTest, aFailedRedeemEndsTheSignIn)
+TEST_F(IdentityServiceClientTest, aFailedRedeemEndsTheSignIn)
 {
     start();
     service.http().answer("POST", QStringLiteral("/v1/client"),
@@ -461,7 +458,7 @@ TEST_F(FrontendIdentityClientTest, aFailedRedeemEndsTheSignIn)
 
 // Each click on Sign in opens a page of its own, and a browser keeps every one of them: whichever the
 // user finishes signs in, and the others end quietly.
-TEST_F(FrontendIdentityClientTest, everySignInUnderWayKeepsItsOwnPage)
+TEST_F(IdentityServiceClientTest, everySignInUnderWayKeepsItsOwnPage)
 {
     const struct
     {
@@ -505,12 +502,12 @@ TEST_F(FrontendIdentityClientTest, everySignInUnderWayKeepsItsOwnPage)
 }
 
 // A sign-in that fails while another one is still under way is no failure: the last one tells.
-TEST_F(FrontendIdentityClientTest, onlyTheLastSignInUnderWayToFailSaysSo)
+TEST_F(IdentityServiceClientTest, onlyTheLastSignInUnderWayToFailSaysSo)
 {
     start();
     const auto first = watch(endOf(client->signInWithHostedPage()));
     ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 1; }));
-    clock.advance(FrontendIdentityClient::signInTimeout / 2);
+    clock.advance(IdentityServiceClient::signInTimeout / 2);
     const auto second = watch(endOf(client->signInWithHostedPage()));
     ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == 2; }));
     // A third whose page cannot be opened.
@@ -520,23 +517,23 @@ TEST_F(FrontendIdentityClientTest, onlyTheLastSignInUnderWayToFailSaysSo)
     ASSERT_TRUE(waitUntil([&] { return third->finished; }));
     EXPECT_EQ(third->value, SignInEnd::quietly);
 
-    clock.advance(FrontendIdentityClient::signInTimeout / 2);
+    clock.advance(IdentityServiceClient::signInTimeout / 2);
     ASSERT_TRUE(waitUntil([&] { return first->finished; }));
     EXPECT_EQ(first->value, SignInEnd::quietly);
     EXPECT_FALSE(second->finished);
 
-    clock.advance(FrontendIdentityClient::signInTimeout / 2);
+    clock.advance(IdentityServiceClient::signInTimeout / 2);
     ASSERT_TRUE(waitUntil([&] { return second->finished; }));
     EXPECT_EQ(second->value, SignInEnd::failed);
     EXPECT_FALSE(client->sessionId());
 }
 
 // Pages are kept up to a bound; beyond it a new sign-in ends the oldest one quietly.
-TEST_F(FrontendIdentityClientTest, keepsTheNewestSignInsUnderWay)
+TEST_F(IdentityServiceClientTest, keepsTheNewestSignInsUnderWay)
 {
     start();
     QList<std::shared_ptr<Outcome<SignInEnd>>> signIns;
-    for (std::size_t i = 0; i <= FrontendIdentityClient::signInsKept; ++i) {
+    for (std::size_t i = 0; i <= IdentityServiceClient::signInsKept; ++i) {
         signIns.append(watch(endOf(client->signInWithHostedPage())));
         ASSERT_TRUE(waitUntil([&] { return browser.opened.size() == qsizetype(i + 1); }));
     }
@@ -555,11 +552,11 @@ TEST_F(FrontendIdentityClientTest, keepsTheNewestSignInsUnderWay)
         EXPECT_EQ(signIns[i]->value, SignInEnd::quietly) << i;
 }
 
-TEST_F(FrontendIdentityClientTest, aSignInWithoutCallbackEndsAfterTenMinutes)
+TEST_F(IdentityServiceClientTest, aSignInWithoutCallbackEndsAfterTenMinutes)
 {
     start();
     const auto signingIn = beginSignIn();
-    clock.advance(FrontendIdentityClient::signInTimeout - 1ms);
+    clock.advance(IdentityServiceClient::signInTimeout - 1ms);
     QCoreApplication::processEvents();
     EXPECT_FALSE(signingIn->finished);
     clock.advance(1ms);
@@ -567,7 +564,7 @@ TEST_F(FrontendIdentityClientTest, aSignInWithoutCallbackEndsAfterTenMinutes)
     EXPECT_TRUE(signingIn->otherError);
 }
 
-TEST_F(FrontendIdentityClientTest, refusesAHostedPageThatIsNotSafeToOpen)
+TEST_F(IdentityServiceClientTest, refusesAHostedPageThatIsNotSafeToOpen)
 {
     start();
     for (const char *page :
@@ -584,7 +581,7 @@ TEST_F(FrontendIdentityClientTest, refusesAHostedPageThatIsNotSafeToOpen)
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
-TEST_F(FrontendIdentityClientTest, callsAtOnceShareOneTokenRequest)
+TEST_F(IdentityServiceClientTest, callsAtOnceShareOneTokenRequest)
 {
     start();
     signIn();
@@ -608,7 +605,7 @@ TEST_F(FrontendIdentityClientTest, callsAtOnceShareOneTokenRequest)
     EXPECT_EQ(tokenRequests(), 2);
 }
 
-TEST_F(FrontendIdentityClientTest, reusesATokenOnlyWellBeforeItExpires)
+TEST_F(IdentityServiceClientTest, reusesATokenOnlyWellBeforeItExpires)
 {
     struct Case
     {
@@ -629,7 +626,7 @@ TEST_F(FrontendIdentityClientTest, reusesATokenOnlyWellBeforeItExpires)
 
 // A token whose expiry is no sane time counts as expiring already: it serves the call that asked for
 // it and is never reused, and reading its expiry must not overflow.
-TEST_F(FrontendIdentityClientTest, reusesOnlyATokenWithASaneExpiry)
+TEST_F(IdentityServiceClientTest, reusesOnlyATokenWithASaneExpiry)
 {
     const struct
     {
@@ -659,7 +656,7 @@ TEST_F(FrontendIdentityClientTest, reusesOnlyATokenWithASaneExpiry)
 
 // The token endpoint answers the token bare or wrapped beside the client; a null client says only
 // that the client must be read again before anything is concluded.
-TEST_F(FrontendIdentityClientTest, takesEveryFormOfTokenAnswer)
+TEST_F(IdentityServiceClientTest, takesEveryFormOfTokenAnswer)
 {
     using Form = FakeIdentityService::TokenAnswer;
     const struct
@@ -695,7 +692,7 @@ TEST_F(FrontendIdentityClientTest, takesEveryFormOfTokenAnswer)
 
 // A hosted sign-in that the service answers with "signed_out" reads the client once and tries again,
 // once.
-TEST_F(FrontendIdentityClientTest, aSignedOutHostedSignInRefreshesTheClientOnce)
+TEST_F(IdentityServiceClientTest, aSignedOutHostedSignInRefreshesTheClientOnce)
 {
     const struct
     {
@@ -727,7 +724,7 @@ TEST_F(FrontendIdentityClientTest, aSignedOutHostedSignInRefreshesTheClientOnce)
 
 // Sign-out leaves nobody signed in, here and after a restart, even when the service cannot be told
 // or there was no client token to tell it with.
-TEST_F(FrontendIdentityClientTest, signOutForgetsTheSessionWhatever)
+TEST_F(IdentityServiceClientTest, signOutForgetsTheSessionWhatever)
 {
     const struct
     {
@@ -772,7 +769,7 @@ TEST_F(FrontendIdentityClientTest, signOutForgetsTheSessionWhatever)
 
 // A token that would break the header it goes into is refused where it comes in: a session token is
 // a failed token request, a client token handed over with an answer fails that call and is not kept.
-TEST_F(FrontendIdentityClientTest, refusesTokensThatCannotBeSent)
+TEST_F(IdentityServiceClientTest, refusesTokensThatCannotBeSent)
 {
     const QByteArray bad[] = {"abc\r\nX-Injected: yes", "abc\nX-Injected: yes", "abc\x01", "abc\x7f",
                               "\xc3\x84rzte"};
@@ -808,7 +805,7 @@ TEST_F(FrontendIdentityClientTest, refusesTokensThatCannotBeSent)
         EXPECT_FALSE(request.headers.contains("x-injected")) << request.path.toStdString();
 }
 
-TEST_F(FrontendIdentityClientTest, anOrganizationChangeDropsTheCachedToken)
+TEST_F(IdentityServiceClientTest, anOrganizationChangeDropsTheCachedToken)
 {
     start();
     signIn();
@@ -822,7 +819,7 @@ TEST_F(FrontendIdentityClientTest, anOrganizationChangeDropsTheCachedToken)
     EXPECT_EQ(tokenRequests(), 2);
 }
 
-TEST_F(FrontendIdentityClientTest, anEmptyTokenMeansSignedOut)
+TEST_F(IdentityServiceClientTest, anEmptyTokenMeansSignedOut)
 {
     start();
     signIn();
@@ -832,7 +829,7 @@ TEST_F(FrontendIdentityClientTest, anEmptyTokenMeansSignedOut)
     EXPECT_FALSE(client->sessionId());
 }
 
-TEST_F(FrontendIdentityClientTest, anEndedSessionIsLearnedFromOneLookAtTheClient)
+TEST_F(IdentityServiceClientTest, anEndedSessionIsLearnedFromOneLookAtTheClient)
 {
     start();
     signIn();
@@ -845,7 +842,7 @@ TEST_F(FrontendIdentityClientTest, anEndedSessionIsLearnedFromOneLookAtTheClient
     EXPECT_TRUE(run(client->organizationMemberships(1, 100)).otherError);
 }
 
-TEST_F(FrontendIdentityClientTest, aRefusalForASessionTheServiceStillListsIsAnError)
+TEST_F(IdentityServiceClientTest, aRefusalForASessionTheServiceStillListsIsAnError)
 {
     start();
     signIn();
@@ -861,7 +858,7 @@ TEST_F(FrontendIdentityClientTest, aRefusalForASessionTheServiceStillListsIsAnEr
 
 // The client token is a long-lived secret: a redirect to another origin is refused before anything
 // reaches it, and the call fails without ending the session.
-TEST_F(FrontendIdentityClientTest, aRedirectElsewhereCarriesNoClientToken)
+TEST_F(IdentityServiceClientTest, aRedirectElsewhereCarriesNoClientToken)
 {
     start();
     signIn();
@@ -875,7 +872,7 @@ TEST_F(FrontendIdentityClientTest, aRedirectElsewhereCarriesNoClientToken)
     EXPECT_TRUE(client->sessionId());
 }
 
-TEST_F(FrontendIdentityClientTest, aKeyThatDoesNotParseLeavesEveryoneSignedOut)
+TEST_F(IdentityServiceClientTest, aKeyThatDoesNotParseLeavesEveryoneSignedOut)
 {
     start();
     signIn();
@@ -895,31 +892,6 @@ TEST_F(FrontendIdentityClientTest, aKeyThatDoesNotParseLeavesEveryoneSignedOut)
     EXPECT_TRUE(storedClientToken());
 }
 
-// The stored answers of the identity service seed the fuzzer: each must read as the client reads it.
-TEST(StoredIdentityAnswers, eachReadsAsTheClientReadsIt)
-{
-    const auto body = [](const char16_t *name) {
-        return QJsonDocument::fromJson(storedAnswer(name)).object();
-    };
-    const std::pair<const char *, std::function<bool()>> answers[] = {
-        {"client as the response",
-         [&] { return !readClient(body(u"identity/client").value(u"response")).activeSessionIds.isEmpty(); }},
-        {"client beside it",
-         [&] { return !readClient(body(u"identity/client").value(u"client")).activeSessionIds.isEmpty(); }},
-        {"memberships", [&] { return readMemberships(body(u"identity/memberships")).size() == 2; }},
-        {"session token", [&] { return tokenExpiry(readJwt(body(u"identity/token"))).has_value(); }},
-        {"hosted sign-in", [&] { return readHostedPage(body(u"identity/hosted-auth")).isValid(); }},
-        {"errors", [] { return errorCodes(storedAnswer(u"identity/errors")).size() == 2; }},
-    };
-    for (const auto &[what, reads] : answers) {
-        try {
-            EXPECT_TRUE(reads()) << what;
-        } catch (const IdentityError &error) {
-            ADD_FAILURE() << what << ": " << error.what();
-        }
-    }
-}
-
 } // namespace
 
-#include "FrontendIdentityClientTest.moc"
+#include "IdentityServiceClientTest.moc"

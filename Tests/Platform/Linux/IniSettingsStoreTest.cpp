@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxSettingsStore.h"
+#include "Platform/Linux/IniSettingsStore.h"
 
 #include "Support/Await.h"
 
@@ -17,36 +17,36 @@
 
 using namespace korvane::platform;
 
-class LinuxSettingsStoreTest : public ::testing::Test
+class IniSettingsStoreTest : public ::testing::Test
 {
 protected:
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("settings.ini"));
 };
 
-TEST_F(LinuxSettingsStoreTest, keepsWritesForTheNextStart)
+TEST_F(IniSettingsStoreTest, keepsWritesForTheNextStart)
 {
     {
-        LinuxSettingsStore store(path);
+        IniSettingsStore store(path);
         store.setBoolean(QStringLiteral("push.on"), true);
         store.setText(QStringLiteral("push.deviceId"), QStringLiteral("dev/1 ü"));
         store.setText(QStringLiteral("gone"), QStringLiteral("x"));
         store.remove(QStringLiteral("gone"));
     }
-    const LinuxSettingsStore reopened(path);
+    const IniSettingsStore reopened(path);
     EXPECT_EQ(reopened.boolean(QStringLiteral("push.on")), true);
     EXPECT_EQ(reopened.text(QStringLiteral("push.deviceId")), QStringLiteral("dev/1 ü"));
     EXPECT_EQ(reopened.text(QStringLiteral("gone")), std::nullopt);
 }
 
-TEST_F(LinuxSettingsStoreTest, treatsAnythingButTrueOrFalseAsNothingStored)
+TEST_F(IniSettingsStoreTest, treatsAnythingButTrueOrFalseAsNothingStored)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[push]\non=maybe\noff=false\n");
     file.close();
 
-    const LinuxSettingsStore store(path);
+    const IniSettingsStore store(path);
     EXPECT_EQ(store.boolean(QStringLiteral("push/on")), std::nullopt);
     EXPECT_EQ(store.boolean(QStringLiteral("push/off")), false);
     EXPECT_EQ(store.boolean(QStringLiteral("absent")), std::nullopt);
@@ -54,12 +54,11 @@ TEST_F(LinuxSettingsStoreTest, treatsAnythingButTrueOrFalseAsNothingStored)
 
 // What cannot be a settings file of this application is not read: the start takes the defaults at
 // once (a FIFO used to hold it forever), keeps changes for the run, and leaves the file as it was.
-TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
+TEST_F(IniSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
 {
     const QString fifo = folder.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QByteArray oversized =
-        "[push]\non=true\n;" + QByteArray(LinuxSettingsStore::largestFile, 'x') + '\n';
+    const QByteArray oversized = "[push]\non=true\n;" + QByteArray(IniSettingsStore::largestFile, 'x') + '\n';
     const struct
     {
         const char *what;
@@ -83,14 +82,14 @@ TEST_F(LinuxSettingsStoreTest, refusesWhatIsNoSettingsFileAndLeavesItAsItIs)
         c.make();
         const QFileInfo before(path);
         auto opening =
-            std::async(std::launch::async, [&] { return std::make_unique<LinuxSettingsStore>(path); });
+            std::async(std::launch::async, [&] { return std::make_unique<IniSettingsStore>(path); });
         if (opening.wait_for(korvane::testing::defaultBound) != std::future_status::ready) {
             // Let a reader stuck on a FIFO go, so that the test can end.
             ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
             ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
             ADD_FAILURE() << "opening the settings did not end";
         }
-        const std::unique_ptr<LinuxSettingsStore> store = opening.get();
+        const std::unique_ptr<IniSettingsStore> store = opening.get();
         EXPECT_EQ(store->boolean(QStringLiteral("push/on")), std::nullopt);
         store->setBoolean(QStringLiteral("push.on"), true);
         EXPECT_EQ(store->boolean(QStringLiteral("push.on")), true);

@@ -1,4 +1,6 @@
-#include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/IdentityServiceRecords.h"
+
+#include "KorvaneCore/API/JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,45 +9,29 @@
 namespace korvane::platform {
 namespace {
 
+using json::array;
+using json::object;
+using json::optionalText;
+using json::text;
+
 [[noreturn]] void unexpected()
 {
     throw IdentityError("The identity service gave an answer of an unknown shape");
 }
 
-QJsonObject object(const QJsonValue &value)
+// The shared readers refuse with json::ReadFailure; callers of these readers expect an IdentityError.
+template <typename Read>
+auto reading(const Read &read) -> decltype(read())
 {
-    if (!value.isObject())
+    try {
+        return read();
+    } catch (const json::ReadFailure &) {
         unexpected();
-    return value.toObject();
+    }
 }
 
 // 9999-12-31T23:59:59Z.
 constexpr qint64 latestExpiry = 253'402'300'799;
-
-QJsonArray array(const QJsonValue &value)
-{
-    if (!value.isArray())
-        unexpected();
-    return value.toArray();
-}
-
-QString text(const QJsonObject &object, QLatin1StringView name)
-{
-    const QJsonValue value = object.value(name);
-    if (!value.isString())
-        unexpected();
-    return value.toString();
-}
-
-std::optional<QString> optionalText(const QJsonObject &object, QLatin1StringView name)
-{
-    const QJsonValue value = object.value(name);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        unexpected();
-    return value.toString();
-}
 
 IdentityClient::Organization organization(const QJsonValue &membership)
 {
@@ -70,51 +56,59 @@ std::optional<IdentityClient::Organization> membershipOf(const QJsonObject &sess
 
 ClientRecord readClient(const QJsonValue &client)
 {
-    if (client.isNull())
-        return {};
-    const QJsonObject record = object(client);
-    const std::optional<QString> lastActive =
-        optionalText(record, QLatin1StringView("last_active_session_id"));
-    ClientRecord result;
-    for (const QJsonValue value : array(record.value(QLatin1StringView("sessions")))) {
-        const QJsonObject session = object(value);
-        const QString id = text(session, QLatin1StringView("id"));
-        if (text(session, QLatin1StringView("status")) != QLatin1StringView("active"))
-            continue;
-        result.activeSessionIds.append(id);
-        if (id != lastActive)
-            continue;
-        result.current.sessionId = id;
-        if (const auto organizationId =
-                optionalText(session, QLatin1StringView("last_active_organization_id")))
-            result.current.activeOrganization = membershipOf(session, *organizationId);
-    }
-    return result;
+    return reading([&]() -> ClientRecord {
+        if (client.isNull())
+            return {};
+        const QJsonObject record = object(client);
+        const std::optional<QString> lastActive =
+            optionalText(record, QLatin1StringView("last_active_session_id"));
+        ClientRecord result;
+        for (const QJsonValue value : array(record.value(QLatin1StringView("sessions")))) {
+            const QJsonObject session = object(value);
+            const QString id = text(session, QLatin1StringView("id"));
+            if (text(session, QLatin1StringView("status")) != QLatin1StringView("active"))
+                continue;
+            result.activeSessionIds.append(id);
+            if (id != lastActive)
+                continue;
+            result.current.sessionId = id;
+            if (const auto organizationId =
+                    optionalText(session, QLatin1StringView("last_active_organization_id")))
+                result.current.activeOrganization = membershipOf(session, *organizationId);
+        }
+        return result;
+    });
 }
 
 QList<IdentityClient::Organization> readMemberships(const QJsonObject &answer)
 {
-    const QJsonObject page = object(answer.value(QLatin1StringView("response")));
-    QList<IdentityClient::Organization> result;
-    for (const QJsonValue membership : array(page.value(QLatin1StringView("data"))))
-        result.append(organization(membership));
-    return result;
+    return reading([&]() -> QList<IdentityClient::Organization> {
+        const QJsonObject page = object(answer.value(QLatin1StringView("response")));
+        QList<IdentityClient::Organization> result;
+        for (const QJsonValue membership : array(page.value(QLatin1StringView("data"))))
+            result.append(organization(membership));
+        return result;
+    });
 }
 
 QString readJwt(const QJsonObject &answer)
 {
-    // The token itself, or wrapped as the answer's "response" beside the piggybacked client.
-    const QJsonValue response = answer.value(QLatin1StringView("response"));
-    const QJsonObject token = response.isObject() ? response.toObject() : answer;
-    if (text(token, QLatin1StringView("object")) != QLatin1StringView("token"))
-        unexpected();
-    return text(token, QLatin1StringView("jwt"));
+    return reading([&]() -> QString {
+        // The token itself, or wrapped as the answer's "response" beside the piggybacked client.
+        const QJsonValue response = answer.value(QLatin1StringView("response"));
+        const QJsonObject token = response.isObject() ? response.toObject() : answer;
+        if (text(token, QLatin1StringView("object")) != QLatin1StringView("token"))
+            unexpected();
+        return text(token, QLatin1StringView("jwt"));
+    });
 }
 
 QUrl readHostedPage(const QJsonObject &answer)
 {
-    const QJsonObject hostedAuth = object(answer.value(QLatin1StringView("response")));
-    return QUrl(text(hostedAuth, QLatin1StringView("url")), QUrl::StrictMode);
+    return reading([&]() -> QUrl {
+        const QJsonObject hostedAuth = object(answer.value(QLatin1StringView("response")));
+        return QUrl(text(hostedAuth, QLatin1StringView("url")), QUrl::StrictMode);
+    });
 }
 
 std::optional<qint64> tokenExpiry(const QString &jwt)

@@ -18,7 +18,7 @@ class XEmbedTrayWatch;
 // click was), or else an X11 tray (then Qt's XEmbed icon). With both, the watcher wins; an X11 tray
 // waits only for the watcher's answer, at most the grace period. With neither, it keeps watching
 // both and says once, after the grace period, that the icon will appear when a tray starts.
-class LinuxTrayHost final : public TrayHost
+class FreedesktopTrayHost final : public TrayHost
 {
     Q_OBJECT
 
@@ -29,9 +29,9 @@ public:
 
     // `xembed` may be null where no X11 tray can show the icon (a Qt platform other than xcb).
     // `itemId` names the application to StatusNotifierItem hosts.
-    LinuxTrayHost(QDBusConnection bus, XEmbedTrayWatch *xembed, Clock &clock, QString itemId,
-                  std::chrono::milliseconds grace = defaultGrace, QObject *parent = nullptr);
-    ~LinuxTrayHost() override;
+    FreedesktopTrayHost(QDBusConnection bus, XEmbedTrayWatch *xembed, Clock &clock, QString itemId,
+                        std::chrono::milliseconds grace = defaultGrace, QObject *parent = nullptr);
+    ~FreedesktopTrayHost() override;
 
     void watch() override;
     std::unique_ptr<TrayIcon> makeIcon() override;

@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxTrayHost.h"
+#include "Platform/Linux/FreedesktopTrayHost.h"
 
 #include "Platform/Linux/StatusNotifierItem.h"
 #include "Platform/Linux/XEmbedTrayIcon.h"
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Kind = LinuxTrayHost::Kind;
+using Kind = FreedesktopTrayHost::Kind;
 
 // An X11 tray that is there, or starts when the test says so.
 class FakeXEmbedTray final : public XEmbedTrayWatch
@@ -35,7 +35,7 @@ public:
     }
 };
 
-class LinuxTrayHostTest : public ::testing::Test
+class FreedesktopTrayHostTest : public ::testing::Test
 {
 protected:
     // A host that goes stops its grace period, whose pause then ends from the event loop.
@@ -53,8 +53,8 @@ protected:
 
     void watch(const QDBusConnection &connection, XEmbedTrayWatch *x11 = nullptr)
     {
-        host = std::make_unique<LinuxTrayHost>(connection, x11, clock,
-                                               QStringLiteral("com.korvane.KorvaneBar"), 3s);
+        host = std::make_unique<FreedesktopTrayHost>(connection, x11, clock,
+                                                     QStringLiteral("com.korvane.KorvaneBar"), 3s);
         QObject::connect(host.get(), &TrayHost::ready, [this] { ++readies; });
         host->watch();
     }
@@ -68,13 +68,13 @@ protected:
     std::unique_ptr<StandInStatusNotifierHost> watcher;
     FakeXEmbedTray x11Tray;
     FakeClock clock;
-    std::unique_ptr<LinuxTrayHost> host;
+    std::unique_ptr<FreedesktopTrayHost> host;
     int readies = 0;
 };
 
 } // namespace
 
-TEST_F(LinuxTrayHostTest, takesTheTrayThatIsThereAndPrefersTheWatcher)
+TEST_F(FreedesktopTrayHostTest, takesTheTrayThatIsThereAndPrefersTheWatcher)
 {
     struct Case
     {
@@ -106,7 +106,7 @@ TEST_F(LinuxTrayHostTest, takesTheTrayThatIsThereAndPrefersTheWatcher)
     }
 }
 
-TEST_F(LinuxTrayHostTest, anX11TrayWaitsForTheWatchersAnswerButNotForTheGracePeriod)
+TEST_F(FreedesktopTrayHostTest, anX11TrayWaitsForTheWatchersAnswerButNotForTheGracePeriod)
 {
     startWatcher(true);
     x11Tray.running = true;
@@ -117,7 +117,7 @@ TEST_F(LinuxTrayHostTest, anX11TrayWaitsForTheWatchersAnswerButNotForTheGracePer
     EXPECT_EQ(host->kind(), Kind::statusNotifierItem);
 }
 
-TEST_F(LinuxTrayHostTest, withoutABusAnX11TrayIsTakenAtOnce)
+TEST_F(FreedesktopTrayHostTest, withoutABusAnX11TrayIsTakenAtOnce)
 {
     const UnreachableBus missing(QStringLiteral("korvane-no-session-bus"));
     x11Tray.running = true;
@@ -128,7 +128,7 @@ TEST_F(LinuxTrayHostTest, withoutABusAnX11TrayIsTakenAtOnce)
     host.reset();
 }
 
-TEST_F(LinuxTrayHostTest, withNeitherTheTrayThatStartsLaterIsTakenAndTheWaitIsToldOnce)
+TEST_F(FreedesktopTrayHostTest, withNeitherTheTrayThatStartsLaterIsTakenAndTheWaitIsToldOnce)
 {
     struct Case
     {
@@ -167,7 +167,7 @@ TEST_F(LinuxTrayHostTest, withNeitherTheTrayThatStartsLaterIsTakenAndTheWaitIsTo
     }
 }
 
-TEST_F(LinuxTrayHostTest, makesTheIconOfTheKindChosen)
+TEST_F(FreedesktopTrayHostTest, makesTheIconOfTheKindChosen)
 {
     startWatcher(true);
     watch(application);
@@ -181,4 +181,4 @@ TEST_F(LinuxTrayHostTest, makesTheIconOfTheKindChosen)
     host.reset();
 }
 
-#include "LinuxTrayHostTest.moc"
+#include "FreedesktopTrayHostTest.moc"

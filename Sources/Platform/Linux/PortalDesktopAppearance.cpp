@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxDesktopAppearance.h"
+#include "Platform/Linux/PortalDesktopAppearance.h"
 
 #include "Platform/Linux/PortalSettings.h"
 
@@ -67,7 +67,7 @@ BarTone barToneFrom(const std::optional<QColor> &trayIconColour, const QString &
     return BarTone::unknown;
 }
 
-LinuxDesktopAppearance::LinuxDesktopAppearance(QDBusConnection bus, QString currentDesktop, QObject *parent)
+PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection bus, QString currentDesktop, QObject *parent)
     : DesktopAppearance(parent)
     , m_currentDesktop(std::move(currentDesktop))
 {
@@ -75,20 +75,20 @@ LinuxDesktopAppearance::LinuxDesktopAppearance(QDBusConnection bus, QString curr
     auto *portal = new PortalSettings(
         std::move(bus),
         {{appearance, QStringLiteral("color-scheme")}, {appearance, QStringLiteral("accent-color")}}, this);
-    connect(portal, &PortalSettings::told, this, &LinuxDesktopAppearance::take);
+    connect(portal, &PortalSettings::told, this, &PortalDesktopAppearance::take);
 }
 
-BarTone LinuxDesktopAppearance::barTone() const
+BarTone PortalDesktopAppearance::barTone() const
 {
     return barToneFrom(m_trayIconColour, m_currentDesktop, m_colorScheme);
 }
 
-void LinuxDesktopAppearance::setTrayIconColour(const std::optional<QColor> &colour)
+void PortalDesktopAppearance::setTrayIconColour(const std::optional<QColor> &colour)
 {
     update([&] { m_trayIconColour = colour; });
 }
 
-void LinuxDesktopAppearance::take(qsizetype setting, const QVariant &value)
+void PortalDesktopAppearance::take(qsizetype setting, const QVariant &value)
 {
     update([&] {
         if (setting == colorSchemeSetting)
@@ -98,7 +98,7 @@ void LinuxDesktopAppearance::take(qsizetype setting, const QVariant &value)
     });
 }
 
-void LinuxDesktopAppearance::update(const std::function<void()> &change)
+void PortalDesktopAppearance::update(const std::function<void()> &change)
 {
     const BarTone tone = barTone();
     const std::optional<QColor> accent = m_accent;

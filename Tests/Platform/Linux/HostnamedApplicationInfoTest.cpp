@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxApplicationInfo.h"
+#include "Platform/Linux/HostnamedApplicationInfo.h"
 
 #include <QLocale>
 
@@ -6,7 +6,7 @@
 
 using namespace korvane::platform;
 
-TEST(LinuxApplicationInfoTest, namesTheTerritoryThatQtLeavesOut)
+TEST(HostnamedApplicationInfoTest, namesTheTerritoryThatQtLeavesOut)
 {
     const struct
     {
@@ -23,7 +23,7 @@ TEST(LinuxApplicationInfoTest, namesTheTerritoryThatQtLeavesOut)
     }
 }
 
-TEST(LinuxApplicationInfoTest, readsThePrettyHostnameOfMachineInfo)
+TEST(HostnamedApplicationInfoTest, readsThePrettyHostnameOfMachineInfo)
 {
     const struct
     {
@@ -43,9 +43,9 @@ TEST(LinuxApplicationInfoTest, readsThePrettyHostnameOfMachineInfo)
     }
 }
 
-TEST(LinuxApplicationInfoTest, carriesTheBuildsIdentity)
+TEST(HostnamedApplicationInfoTest, carriesTheBuildsIdentity)
 {
-    const LinuxApplicationInfo info;
+    const HostnamedApplicationInfo info;
     EXPECT_EQ(info.bundleId(), QStringLiteral("com.korvane.KorvaneBar"));
     ASSERT_TRUE(info.version());
     EXPECT_FALSE(info.version()->isEmpty());

@@ -1,4 +1,4 @@
-#include "Platform/Identity/FrontendIdentityClient.h"
+#include "Platform/Identity/IdentityServiceClient.h"
 
 #include "KorvaneCore/Transfer.h"
 #include "Platform/Clock.h"
@@ -26,10 +26,10 @@ const QString organizationIdKey = QStringLiteral("identity.organizationId");
 const QString organizationNameKey = QStringLiteral("identity.organizationName");
 
 // An error answer of the service; callers see an IdentityError.
-class FrontendError : public IdentityError
+class ServiceRefusal : public IdentityError
 {
 public:
-    FrontendError(int status, QStringList codes)
+    ServiceRefusal(int status, QStringList codes)
         : IdentityError(QStringLiteral("The identity service answered %1 (%2)")
                             .arg(status)
                             .arg(codes.join(QLatin1StringView(", ")))
@@ -82,7 +82,7 @@ QString sessionPath(const QString &sessionId, const QString &below)
 QCoro::Task<> expireAfter(Clock *clock, std::shared_ptr<SignInAttempt> attempt)
 {
     try {
-        auto sleeping = clock->sleep(FrontendIdentityClient::signInTimeout, attempt->stopToken());
+        auto sleeping = clock->sleep(IdentityServiceClient::signInTimeout, attempt->stopToken());
         const bool elapsed = co_await sleeping;
         if (elapsed)
             attempt->fail(QStringLiteral("No sign-in came back within 10 minutes"));
@@ -92,9 +92,9 @@ QCoro::Task<> expireAfter(Clock *clock, std::shared_ptr<SignInAttempt> attempt)
 
 } // namespace
 
-FrontendIdentityClient::FrontendIdentityClient(QNetworkAccessManager *network, SecretStore *secrets,
-                                               SettingsStore *settings, UrlOpener *urls, Clock *clock,
-                                               QObject *parent)
+IdentityServiceClient::IdentityServiceClient(QNetworkAccessManager *network, SecretStore *secrets,
+                                             SettingsStore *settings, UrlOpener *urls, Clock *clock,
+                                             QObject *parent)
     : IdentityClient(parent)
     , m_network(network)
     , m_secrets(secrets)
@@ -103,34 +103,34 @@ FrontendIdentityClient::FrontendIdentityClient(QNetworkAccessManager *network, S
     , m_clock(clock)
 {}
 
-FrontendIdentityClient::~FrontendIdentityClient()
+IdentityServiceClient::~IdentityServiceClient()
 {
     for (const auto &attempt : std::exchange(m_signIns, {}))
         attempt->fail(QStringLiteral("The identity client has closed"));
 }
 
-void FrontendIdentityClient::configure(const Configuration &configuration)
+void IdentityServiceClient::configure(const Setup &setup)
 {
-    m_configuration = configuration;
+    m_setup = setup;
     m_session = {};
     m_sessionTokens.forget();
     m_tokens.reset();
-    const std::optional<QUrl> frontend = frontendApiUrl(configuration.publishableKey);
-    if (!frontend) {
-        m_frontend = QUrl();
+    const std::optional<QUrl> service = identityServiceUrl(setup.publishableKey);
+    if (!service) {
+        m_serviceUrl = QUrl();
         qCCritical(identityLog) << "The publishable key does not parse: nobody can sign in";
         return;
     }
-    m_frontend = *frontend;
-    m_tokens = std::make_unique<ClientTokenStore>(m_secrets, configuration.keychainService, m_clock);
+    m_serviceUrl = *service;
+    m_tokens = std::make_unique<ClientTokenStore>(m_secrets, setup.keychainService, m_clock);
     // Before anybody who waits for the token hears of it, so they all find the session restored.
     if (m_tokens->isLoaded())
         restoreSession();
     else
-        connect(m_tokens.get(), &ClientTokenStore::loaded, this, &FrontendIdentityClient::restoreSession);
+        connect(m_tokens.get(), &ClientTokenStore::loaded, this, &IdentityServiceClient::restoreSession);
 }
 
-QCoro::Task<> FrontendIdentityClient::whenRestored()
+QCoro::Task<> IdentityServiceClient::whenRestored()
 {
     if (!m_tokens)
         co_return;
@@ -138,12 +138,12 @@ QCoro::Task<> FrontendIdentityClient::whenRestored()
     co_await loading;
 }
 
-QString FrontendIdentityClient::activeOrganizationIdOrEmpty() const
+QString IdentityServiceClient::activeOrganizationIdOrEmpty() const
 {
     return m_session.activeOrganization ? m_session.activeOrganization->id : QString();
 }
 
-void FrontendIdentityClient::restoreSession()
+void IdentityServiceClient::restoreSession()
 {
     // The remembered session is usable only with the client token it belongs to. When the secret
     // store did not answer, it stays remembered for a later start.
@@ -161,7 +161,7 @@ void FrontendIdentityClient::restoreSession()
     m_session = remembered;
 }
 
-void FrontendIdentityClient::forget()
+void IdentityServiceClient::forget()
 {
     m_session = {};
     m_sessionTokens.forget();
@@ -170,7 +170,7 @@ void FrontendIdentityClient::forget()
     m_settings->remove(organizationNameKey);
 }
 
-void FrontendIdentityClient::adopt(const ClientSession &session)
+void IdentityServiceClient::adopt(const ClientSession &session)
 {
     if (session == m_session)
         return;
@@ -192,19 +192,19 @@ void FrontendIdentityClient::adopt(const ClientSession &session)
     }
 }
 
-QUrl FrontendIdentityClient::url(const Call &call) const
+QUrl IdentityServiceClient::url(const Call &call) const
 {
-    QUrl result = m_frontend;
-    result.setPath(m_frontend.path(QUrl::FullyEncoded) + call.path, QUrl::TolerantMode);
+    QUrl result = m_serviceUrl;
+    result.setPath(m_serviceUrl.path(QUrl::FullyEncoded) + call.path, QUrl::TolerantMode);
     QUrlQuery query = call.query;
     query.addQueryItem(QStringLiteral("_is_native"), QStringLiteral("true"));
     result.setQuery(query);
     return result;
 }
 
-QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
+QCoro::Task<QJsonObject> IdentityServiceClient::send(Call call)
 {
-    const QPointer<FrontendIdentityClient> self(this);
+    const QPointer<IdentityServiceClient> self(this);
     auto reading = m_tokens->current();
     const std::optional<QString> token = co_await reading;
     if (!self || !m_network)
@@ -239,7 +239,7 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
         throw IdentityError("The identity service cannot be reached");
     const QByteArray body = reply->readAll();
     if (status.toInt() < 200 || status.toInt() > 299)
-        throw FrontendError(status.toInt(), errorCodes(body));
+        throw ServiceRefusal(status.toInt(), errorCodes(body));
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         throw IdentityError("The identity service gave an answer that is no JSON object");
@@ -261,13 +261,13 @@ QCoro::Task<QJsonObject> FrontendIdentityClient::send(Call call)
     co_return answer;
 }
 
-QCoro::Task<std::optional<QJsonObject>> FrontendIdentityClient::sendForSession(Call call, QString sessionId)
+QCoro::Task<std::optional<QJsonObject>> IdentityServiceClient::sendForSession(Call call, QString sessionId)
 {
     try {
         auto sending = send(std::move(call));
         QJsonObject answer = co_await sending;
         co_return std::optional<QJsonObject>(std::move(answer));
-    } catch (const FrontendError &error) {
+    } catch (const ServiceRefusal &error) {
         if (!error.meansSessionGone())
             throw;
     }
@@ -279,14 +279,14 @@ QCoro::Task<std::optional<QJsonObject>> FrontendIdentityClient::sendForSession(C
     co_return std::nullopt;
 }
 
-QCoro::Task<> FrontendIdentityClient::refreshClient()
+QCoro::Task<> IdentityServiceClient::refreshClient()
 {
     auto sending = send({"GET", QStringLiteral("/client"), {}, {}, QLatin1StringView("response")});
     co_await sending;
 }
 
-QCoro::Task<QList<IdentityClient::Organization>> FrontendIdentityClient::organizationMemberships(int page,
-                                                                                                 int pageSize)
+QCoro::Task<QList<IdentityClient::Organization>> IdentityServiceClient::organizationMemberships(int page,
+                                                                                                int pageSize)
 {
     auto restoring = whenRestored();
     co_await restoring;
@@ -305,7 +305,7 @@ QCoro::Task<QList<IdentityClient::Organization>> FrontendIdentityClient::organiz
     co_return readMemberships(*answer);
 }
 
-QCoro::Task<> FrontendIdentityClient::setActiveOrganization(QString sessionId, QString organizationId)
+QCoro::Task<> IdentityServiceClient::setActiveOrganization(QString sessionId, QString organizationId)
 {
     auto restoring = whenRestored();
     co_await restoring;
@@ -325,7 +325,7 @@ QCoro::Task<> FrontendIdentityClient::setActiveOrganization(QString sessionId, Q
         throw IdentityError("The identity service did not make the organization active");
 }
 
-QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOptions options)
+QCoro::Task<std::optional<QString>> IdentityServiceClient::sessionToken(TokenOptions options)
 {
     auto restoring = whenRestored();
     co_await restoring;
@@ -341,7 +341,7 @@ QCoro::Task<std::optional<QString>> FrontendIdentityClient::sessionToken(TokenOp
     co_return token;
 }
 
-QCoro::Task<std::optional<QString>> FrontendIdentityClient::requestToken(SessionTokens::Key key)
+QCoro::Task<std::optional<QString>> IdentityServiceClient::requestToken(SessionTokens::Key key)
 {
     const QString below = key.templateName ? QStringLiteral("/tokens/") + percentEncoded(*key.templateName)
                                            : QStringLiteral("/tokens");
@@ -366,11 +366,11 @@ QCoro::Task<std::optional<QString>> FrontendIdentityClient::requestToken(Session
     co_return std::optional<QString>(jwt);
 }
 
-QCoro::Task<> FrontendIdentityClient::signOut()
+QCoro::Task<> IdentityServiceClient::signOut()
 {
     if (!isConfigured())
         co_return;
-    const QPointer<FrontendIdentityClient> self(this);
+    const QPointer<IdentityServiceClient> self(this);
     auto reading = m_tokens->current();
     const std::optional<QString> token = co_await reading;
     if (!self)
@@ -393,7 +393,7 @@ QCoro::Task<> FrontendIdentityClient::signOut()
         throw IdentityError(failure->toStdString());
 }
 
-QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
+QCoro::Task<> IdentityServiceClient::signInWithHostedPage()
 {
     if (!isConfigured())
         throw IdentityError("No identity service is configured");
@@ -406,9 +406,9 @@ QCoro::Task<> FrontendIdentityClient::signInWithHostedPage()
     co_await finishing;
 }
 
-QCoro::Task<> FrontendIdentityClient::finishSignIn(std::shared_ptr<SignInAttempt> attempt)
+QCoro::Task<> IdentityServiceClient::finishSignIn(std::shared_ptr<SignInAttempt> attempt)
 {
-    const QPointer<FrontendIdentityClient> self(this);
+    const QPointer<IdentityServiceClient> self(this);
     const quint64 succeededBefore = m_signInsSucceeded;
     std::optional<QString> failure;
     try {
@@ -448,7 +448,7 @@ QCoro::Task<> FrontendIdentityClient::finishSignIn(std::shared_ptr<SignInAttempt
     throw IdentityError(failure->toStdString());
 }
 
-void FrontendIdentityClient::dropOldestSignInWaiting()
+void IdentityServiceClient::dropOldestSignInWaiting()
 {
     const auto oldest = std::find_if(m_signIns.begin(), m_signIns.end(),
                                      [](const auto &attempt) { return !attempt->hasEnded(); });
@@ -459,7 +459,7 @@ void FrontendIdentityClient::dropOldestSignInWaiting()
     dropped->supersede();
 }
 
-void FrontendIdentityClient::supersedeSignInsWaiting()
+void IdentityServiceClient::supersedeSignInsWaiting()
 {
     // A copy: an attempt's task may resume, and leave the list, while it ends.
     const auto waiting = m_signIns;
@@ -467,12 +467,12 @@ void FrontendIdentityClient::supersedeSignInsWaiting()
         attempt->supersede();
 }
 
-QCoro::Task<> FrontendIdentityClient::openHostedPage(std::shared_ptr<SignInAttempt> attempt)
+QCoro::Task<> IdentityServiceClient::openHostedPage(std::shared_ptr<SignInAttempt> attempt)
 {
     const Call hostedAuth{"POST",
                           QStringLiteral("/client/hosted_auth"),
                           {},
-                          {{QStringLiteral("redirect_url"), m_configuration.redirectUrl},
+                          {{QStringLiteral("redirect_url"), m_setup.redirectUrl},
                            {QStringLiteral("code_challenge"), QString::fromLatin1(attempt->pkce().challenge)},
                            {QStringLiteral("state"), QString::fromLatin1(attempt->state())}}};
     std::optional<QJsonObject> answer;
@@ -481,7 +481,7 @@ QCoro::Task<> FrontendIdentityClient::openHostedPage(std::shared_ptr<SignInAttem
         try {
             auto sending = send(hostedAuth);
             answer = co_await sending;
-        } catch (const FrontendError &error) {
+        } catch (const ServiceRefusal &error) {
             if (tries > 1 || !error.isSignedOut())
                 throw;
         }
@@ -499,7 +499,7 @@ QCoro::Task<> FrontendIdentityClient::openHostedPage(std::shared_ptr<SignInAttem
     expireAfter(m_clock, attempt);
 }
 
-QCoro::Task<> FrontendIdentityClient::redeem(SignInCallback callback, QByteArray verifier)
+QCoro::Task<> IdentityServiceClient::redeem(SignInCallback callback, QByteArray verifier)
 {
     const Call redeeming{"POST",
                          QStringLiteral("/client"),
@@ -520,11 +520,11 @@ QCoro::Task<> FrontendIdentityClient::redeem(SignInCallback callback, QByteArray
         throw IdentityError("The identity service did not make the new session current");
 }
 
-void FrontendIdentityClient::handleCallback(const QUrl &url)
+void IdentityServiceClient::handleCallback(const QUrl &url)
 {
     if (m_signIns.empty())
         return;
-    std::optional<SignInCallback> callback = readSignInCallback(url, m_configuration.callbackScheme);
+    std::optional<SignInCallback> callback = readSignInCallback(url, m_setup.callbackScheme);
     const auto matching =
         std::find_if(m_signIns.cbegin(), m_signIns.cend(), [&callback](const auto &attempt) {
             return callback && !attempt->hasEnded() && callback->state.toLatin1() == attempt->state();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Identity/FrontendRecords.h"
+#include "Platform/Identity/IdentityServiceRecords.h"
 #include "Platform/Identity/SessionTokens.h"
 #include "Platform/Identity/SignInCallback.h"
 #include "Platform/IdentityClient.h"
@@ -24,11 +24,11 @@ class SettingsStore;
 class SignInAttempt;
 class UrlOpener;
 
-// The identity client over the identity service's Frontend API, as a native application uses it: the
-// client token in the secret store, who is signed in remembered in the settings and taken back once
-// the secret store has answered with the token, the hosted sign-in in the default browser. Its
-// callback URLs come in through handleCallback(). Sends no telemetry.
-class FrontendIdentityClient : public IdentityClient
+// The identity client over the identity service's API for clients, as a native application uses
+// it: the client token in the secret store, who is signed in remembered in the settings and taken
+// back once the secret store has answered with the token, the hosted sign-in in the default
+// browser. Its callback URLs come in through handleCallback(). Sends no telemetry.
+class IdentityServiceClient : public IdentityClient
 {
     Q_OBJECT
 
@@ -38,11 +38,11 @@ public:
     static constexpr std::size_t signInsKept = 8;
 
     // The pointers do not own; they outlive the client.
-    FrontendIdentityClient(QNetworkAccessManager *network, SecretStore *secrets, SettingsStore *settings,
-                           UrlOpener *urls, Clock *clock, QObject *parent = nullptr);
-    ~FrontendIdentityClient() override;
+    IdentityServiceClient(QNetworkAccessManager *network, SecretStore *secrets, SettingsStore *settings,
+                          UrlOpener *urls, Clock *clock, QObject *parent = nullptr);
+    ~IdentityServiceClient() override;
 
-    void configure(const Configuration &configuration) override;
+    void configure(const Setup &setup) override;
     QCoro::Task<> whenRestored() override;
 
     std::optional<QString> sessionId() const override { return m_session.sessionId; }
@@ -64,7 +64,7 @@ private:
     struct Call
     {
         QByteArray method;
-        QString path; // below the frontend API's base, such as "/client"
+        QString path; // below the identity service's base, such as "/client"
         QUrlQuery query = {};
         QList<std::pair<QString, QString>> form = {};
         // The member of the answer that holds the client record, when it has one.
@@ -83,7 +83,7 @@ private:
     void supersedeSignInsWaiting();
     QCoro::Task<> redeem(SignInCallback callback, QByteArray verifier);
 
-    bool isConfigured() const { return m_frontend.isValid(); }
+    bool isConfigured() const { return m_serviceUrl.isValid(); }
     QUrl url(const Call &call) const;
     void adopt(const ClientSession &session);
     // Nobody is signed in, here and in the settings.
@@ -97,8 +97,8 @@ private:
     UrlOpener *m_urls;
     Clock *m_clock;
 
-    Configuration m_configuration;
-    QUrl m_frontend;
+    Setup m_setup;
+    QUrl m_serviceUrl;
     std::unique_ptr<ClientTokenStore> m_tokens;
     ClientSession m_session;
     SessionTokens m_sessionTokens;

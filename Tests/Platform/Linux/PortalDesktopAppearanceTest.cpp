@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxDesktopAppearance.h"
+#include "Platform/Linux/PortalDesktopAppearance.h"
 
 #include "Support/Await.h"
 #include "Support/FakeDesktopAppearance.h"
@@ -32,21 +32,21 @@ PortalSetting accentColor(double red, double green, double blue)
     return {appearance, QStringLiteral("accent-color"), QVariant::fromValue(components)};
 }
 
-class LinuxDesktopAppearanceTest : public ::testing::Test, protected PortalBus
+class PortalDesktopAppearanceTest : public ::testing::Test, protected PortalBus
 {
 protected:
     // A new appearance on this desktop, once it has heard every answer of the portal holding these
     // settings.
-    std::unique_ptr<LinuxDesktopAppearance> started(const QList<PortalSetting> &settings,
-                                                    const QString &desktop = QStringLiteral("XFCE"))
+    std::unique_ptr<PortalDesktopAppearance> started(const QList<PortalSetting> &settings,
+                                                     const QString &desktop = QStringLiteral("XFCE"))
     {
-        return PortalBus::started<LinuxDesktopAppearance>(settings, 2, desktop);
+        return PortalBus::started<PortalDesktopAppearance>(settings, 2, desktop);
     }
 };
 
 } // namespace
 
-TEST(LinuxDesktopAppearanceBarTone, theFirstThingThatTellsDecides)
+TEST(PortalDesktopAppearanceBarTone, theFirstThingThatTellsDecides)
 {
     struct Case
     {
@@ -80,14 +80,14 @@ TEST(LinuxDesktopAppearanceBarTone, theFirstThingThatTellsDecides)
     }
 }
 
-TEST_F(LinuxDesktopAppearanceTest, readsTheColourSchemeAndTheAccentFromThePortal)
+TEST_F(PortalDesktopAppearanceTest, readsTheColourSchemeAndTheAccentFromThePortal)
 {
     const auto desktop = started({colorScheme(1), accentColor(0.2, 0.4, 0.8)});
     EXPECT_EQ(desktop->barTone(), BarTone::dark);
     EXPECT_EQ(desktop->accentColor(), QColor::fromRgbF(0.2f, 0.4f, 0.8f));
 }
 
-TEST_F(LinuxDesktopAppearanceTest, anAccentOutsideTheRangeIsNoAccent)
+TEST_F(PortalDesktopAppearanceTest, anAccentOutsideTheRangeIsNoAccent)
 {
     EXPECT_EQ(started({accentColor(-1, -1, -1)})->accentColor(), std::nullopt);
     EXPECT_EQ(started({accentColor(0.5, 1.5, 0.5)})->accentColor(), std::nullopt);
@@ -95,7 +95,7 @@ TEST_F(LinuxDesktopAppearanceTest, anAccentOutsideTheRangeIsNoAccent)
               std::nullopt);
 }
 
-TEST_F(LinuxDesktopAppearanceTest, followsThePortalAndTheTrayAndSaysSoOnlyOnARealChange)
+TEST_F(PortalDesktopAppearanceTest, followsThePortalAndTheTrayAndSaysSoOnlyOnARealChange)
 {
     const auto desktop = started({colorScheme(2)});
     QSignalSpy changes(desktop.get(), &DesktopAppearance::changed);
@@ -124,11 +124,11 @@ TEST_F(LinuxDesktopAppearanceTest, followsThePortalAndTheTrayAndSaysSoOnlyOnARea
     EXPECT_EQ(changes.size(), 4);
 }
 
-TEST(LinuxDesktopAppearanceWithoutPortal, knowsOnlyTheDesktop)
+TEST(PortalDesktopAppearanceWithoutPortal, knowsOnlyTheDesktop)
 {
     PrivateBus bus;
     const QDBusConnection application = bus.connect();
-    const LinuxDesktopAppearance desktop(application, QStringLiteral("GNOME"));
+    const PortalDesktopAppearance desktop(application, QStringLiteral("GNOME"));
     ASSERT_TRUE(bus.flush(application));
     EXPECT_EQ(desktop.barTone(), BarTone::dark);
     EXPECT_EQ(desktop.accentColor(), std::nullopt);

@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxApplicationInfo.h"
+#include "Platform/Linux/HostnamedApplicationInfo.h"
 
 #include "KorvaneConfig.h"
 
@@ -70,25 +70,25 @@ QString unquoted(QString value)
 
 } // namespace
 
-QString LinuxApplicationInfo::bundleId() const
+QString HostnamedApplicationInfo::bundleId() const
 {
     return QString(config::bundleId);
 }
 
-std::optional<QString> LinuxApplicationInfo::version() const
+std::optional<QString> HostnamedApplicationInfo::version() const
 {
     const QString version(config::version);
     return version.isEmpty() ? std::nullopt : std::optional<QString>(version);
 }
 
-QString LinuxApplicationInfo::resourceFolder() const
+QString HostnamedApplicationInfo::resourceFolder() const
 {
     // Installed as <prefix>/bin/<program> beside <prefix>/share/<bundle id>.
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/") +
                            bundleId());
 }
 
-QCoro::Task<std::optional<QString>> LinuxApplicationInfo::hostName() const
+QCoro::Task<std::optional<QString>> HostnamedApplicationInfo::hostName() const
 {
     QCoro::Task<std::optional<QString>> asking = hostnamedPrettyName();
     std::optional<QString> pretty = co_await asking;
@@ -104,17 +104,17 @@ QCoro::Task<std::optional<QString>> LinuxApplicationInfo::hostName() const
     co_return machine.isEmpty() ? std::nullopt : std::optional<QString>(machine);
 }
 
-QString LinuxApplicationInfo::localeIdentifier() const
+QString HostnamedApplicationInfo::localeIdentifier() const
 {
     return bcp47Identifier(QLocale());
 }
 
-QStringList LinuxApplicationInfo::preferredLanguages() const
+QStringList HostnamedApplicationInfo::preferredLanguages() const
 {
     return QLocale::system().uiLanguages();
 }
 
-void LinuxApplicationInfo::bringToFront()
+void HostnamedApplicationInfo::bringToFront()
 {
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
@@ -125,7 +125,7 @@ void LinuxApplicationInfo::bringToFront()
     }
 }
 
-void LinuxApplicationInfo::quit()
+void HostnamedApplicationInfo::quit()
 {
     QCoreApplication::quit();
 }

@@ -8,7 +8,7 @@ namespace korvane::platform {
 
 // Identity and version come from the build; the host name from systemd-hostnamed, then
 // /etc/machine-info, then the network host name.
-class LinuxApplicationInfo final : public ApplicationInfo
+class HostnamedApplicationInfo final : public ApplicationInfo
 {
 public:
     QString bundleId() const override;

@@ -1,4 +1,4 @@
-#include "Platform/Linux/LinuxTrayHost.h"
+#include "Platform/Linux/FreedesktopTrayHost.h"
 
 #include "Platform/Clock.h"
 #include "Platform/Linux/StatusNotifierItem.h"
@@ -22,8 +22,8 @@ const QString watcherPath = StatusNotifierItem::watcherPath.toString();
 
 } // namespace
 
-LinuxTrayHost::LinuxTrayHost(QDBusConnection bus, XEmbedTrayWatch *xembed, Clock &clock, QString itemId,
-                             std::chrono::milliseconds grace, QObject *parent)
+FreedesktopTrayHost::FreedesktopTrayHost(QDBusConnection bus, XEmbedTrayWatch *xembed, Clock &clock,
+                                         QString itemId, std::chrono::milliseconds grace, QObject *parent)
     : TrayHost(parent)
     , m_bus(std::move(bus))
     , m_xembed(xembed)
@@ -32,12 +32,12 @@ LinuxTrayHost::LinuxTrayHost(QDBusConnection bus, XEmbedTrayWatch *xembed, Clock
     , m_grace(grace)
 {}
 
-LinuxTrayHost::~LinuxTrayHost()
+FreedesktopTrayHost::~FreedesktopTrayHost()
 {
     m_stop.request_stop();
 }
 
-void LinuxTrayHost::watch()
+void FreedesktopTrayHost::watch()
 {
     if (m_bus.isConnected()) {
         // Any sender: the watcher may start after us, under a unique name not known yet.
@@ -52,13 +52,13 @@ void LinuxTrayHost::watch()
         m_watcherAnswered = true;
     }
     if (m_xembed)
-        connect(m_xembed, &XEmbedTrayWatch::appeared, this, &LinuxTrayHost::choose);
+        connect(m_xembed, &XEmbedTrayWatch::appeared, this, &FreedesktopTrayHost::choose);
     choose();
     if (m_kind == Kind::none)
         waitForGrace();
 }
 
-std::unique_ptr<TrayIcon> LinuxTrayHost::makeIcon()
+std::unique_ptr<TrayIcon> FreedesktopTrayHost::makeIcon()
 {
     switch (m_kind) {
     case Kind::statusNotifierItem:
@@ -71,15 +71,15 @@ std::unique_ptr<TrayIcon> LinuxTrayHost::makeIcon()
     return nullptr;
 }
 
-void LinuxTrayHost::hostRegistered()
+void FreedesktopTrayHost::hostRegistered()
 {
     m_hostRegistered = true;
     choose();
 }
 
-QCoro::Task<> LinuxTrayHost::askWatcher()
+QCoro::Task<> FreedesktopTrayHost::askWatcher()
 {
-    QPointer<LinuxTrayHost> self(this);
+    QPointer<FreedesktopTrayHost> self(this);
     bool registered = false;
     try {
         QDBusMessage question = QDBusMessage::createMethodCall(
@@ -100,9 +100,9 @@ QCoro::Task<> LinuxTrayHost::askWatcher()
     self->choose();
 }
 
-QCoro::Task<> LinuxTrayHost::waitForGrace()
+QCoro::Task<> FreedesktopTrayHost::waitForGrace()
 {
-    QPointer<LinuxTrayHost> self(this);
+    QPointer<FreedesktopTrayHost> self(this);
     try {
         auto sleeping = m_clock.sleep(m_grace, m_stop.get_token());
         const bool fullTime = co_await sleeping;
@@ -118,7 +118,7 @@ QCoro::Task<> LinuxTrayHost::waitForGrace()
     }
 }
 
-void LinuxTrayHost::choose()
+void FreedesktopTrayHost::choose()
 {
     const bool xembed = m_xembed && m_xembed->present();
     if (m_hostRegistered)
@@ -127,7 +127,7 @@ void LinuxTrayHost::choose()
         become(Kind::xembed);
 }
 
-void LinuxTrayHost::become(Kind kind)
+void FreedesktopTrayHost::become(Kind kind)
 {
     if (m_kind != Kind::none)
         return;
