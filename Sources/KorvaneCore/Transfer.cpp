@@ -8,6 +8,14 @@
 namespace korvane {
 namespace {
 
+// A reply that has its error is already ending: its finished signal is on the way. Aborting it then
+// makes Qt report a second error, which it warns about.
+void abortUnlessEnding(QNetworkReply &reply)
+{
+    if (!reply.isFinished() && reply.error() == QNetworkReply::NoError)
+        reply.abort();
+}
+
 // Aborts the reply once its answer is announced, received or buffered beyond the bound. Qt holds
 // readyRead back while more data is queued and reports progress at most every 100 ms, so the buffer
 // is capped a little past the bound: a fast server cannot fill gigabytes before the first check.
@@ -18,7 +26,7 @@ void boundSize(QNetworkReply &reply, qint64 largestAnswer)
     bounded->setReadBufferSize(largestAnswer + margin);
     const auto abortBeyond = [bounded, largestAnswer](qint64 size) {
         if (size > largestAnswer)
-            bounded->abort();
+            abortUnlessEnding(*bounded);
     };
     QObject::connect(bounded, &QNetworkReply::metaDataChanged, bounded, [bounded, abortBeyond] {
         abortBeyond(bounded->header(QNetworkRequest::ContentLengthHeader).toLongLong());
@@ -47,12 +55,12 @@ public:
 void boundDuration(QNetworkReply &reply, const TransferBounds &bounds, TransferTimers &timers)
 {
     QNetworkReply *const bounded = &reply;
-    timers.start(bounds.wholeExchange, reply, [bounded] { bounded->abort(); });
+    timers.start(bounds.wholeExchange, reply, [bounded] { abortUnlessEnding(*bounded); });
     auto waiting = std::make_shared<QPointer<QObject>>();
     const auto waitForProgress = [bounded, inactivity = bounds.inactivity, &timers, waiting] {
         delete waiting->data();
         *waiting = new QObject(bounded);
-        timers.start(inactivity, **waiting, [bounded] { bounded->abort(); });
+        timers.start(inactivity, **waiting, [bounded] { abortUnlessEnding(*bounded); });
     };
     QObject::connect(bounded, &QNetworkReply::downloadProgress, bounded, waitForProgress);
     waitForProgress();
@@ -72,7 +80,7 @@ QCoro::Task<ReplyPointer> exchange(QNetworkAccessManager &network, QNetworkReque
     boundDuration(*reply, bounds, bounds.timers ? *bounds.timers : realTime);
     {
         QNetworkReply *const sent = reply.get();
-        const std::stop_callback abortOnStop(stop, [sent] { sent->abort(); });
+        const std::stop_callback abortOnStop(stop, [sent] { abortUnlessEnding(*sent); });
         co_await sent;
     }
     co_return reply;

@@ -5,8 +5,12 @@
 #include "Support/FakeClock.h"
 #include "Support/FakeService.h"
 #include "Support/FakeTransferTimers.h"
+#include "Support/LogCapture.h"
 
+#include <QChildEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -132,4 +136,56 @@ TEST_F(FaultTest, aRedirectIsFollowedOnlyWithinTheOrigin)
     const QList<FakeService::Request> moved = service.requestsTo(QStringLiteral("/moved/summary"));
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved.at(0).headers.value("authorization"), "Bearer token");
+}
+
+namespace {
+
+// Stops the calls the moment any reply of the session reports an error, as a wake that lands between
+// an error answer's arrival and its end does. A new child is not fully made yet, so it is looked at
+// once the event loop turns, long before any answer can arrive.
+class StopOnError final : public QObject
+{
+public:
+    StopOnError(QObject &session, std::stop_source &stopping)
+        : m_stopping(stopping)
+    {
+        session.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto *reply = qobject_cast<QNetworkReply *>(child.data()))
+                        connect(reply, &QNetworkReply::errorOccurred, this,
+                                [this] { m_stopping.request_stop(); });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::stop_source &m_stopping;
+};
+
+} // namespace
+
+// A reply that has its error but has not ended yet is not aborted again: Qt warns once per such abort.
+TEST_F(FaultTest, aStopWhileAnErrorAnswerArrivesLeavesQtQuiet)
+{
+    service.answer("GET", summaryPath, {500, "{}"});
+    service.answer("GET", QStringLiteral("/v1/outages"), {500, "{}"});
+    std::stop_source stopping;
+    const StopOnError stopOnError(network, stopping);
+    const LogCapture log;
+    const auto outcome = finish(client().organizationState(stopping.get_token()));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.error, APIError::unavailable);
+    for (const QString &message : LogCapture::messages())
+        EXPECT_FALSE(message.contains(u"must only be called once")) << message.toStdString();
 }
