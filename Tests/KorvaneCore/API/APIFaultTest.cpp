@@ -91,6 +91,60 @@ TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
     }
 }
 
+// An answer whose head never ends holds nothing: the whole exchange's bound, counted from the request
+// while bytes keep coming, ends it and closes its connection, and the next requests, to this service
+// and to another origin, go out and are answered.
+TEST_F(FaultTest, anEndlessHeadIsCutByItsBoundAndTheNextRequestsGoOut)
+{
+    const Fault endlessHeads[] = {Fault::endlessStatusLine,     Fault::endlessHeaderLine,
+                                  Fault::endlessHeaderLines,    Fault::endlessChunkSize,
+                                  Fault::endlessChunkExtension, Fault::endlessInterimAnswers};
+    constexpr qint64 flood = 4 * 1024 * 1024;
+    FakeService otherOrigin;
+    otherOrigin.answer("GET", summaryPath, {200, summaryBody});
+    otherOrigin.answer("GET", QStringLiteral("/v1/outages"), {200, noOutages});
+    for (const Fault fault : endlessHeads) {
+        const int which = int(fault);
+        answerSummary({200, summaryBody, {}, {}, false, fault});
+        const qsizetype asked = service.requestsTo(summaryPath).size();
+        const auto reading = watch(client({.timers = &timers}).organizationState());
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo(summaryPath).size() > asked; })) << which;
+        // The bound passes once the head pours in, unless the client has refused it already.
+        const qint64 poured = service.pouredBytes();
+        ASSERT_TRUE(waitUntil([&] { return service.pouredBytes() > poured + flood || reading->finished; }))
+            << which;
+        clock.advance(TransferBounds{}.wholeExchange);
+        ASSERT_TRUE(waitUntil([&] { return reading->finished; })) << which;
+        EXPECT_EQ(reading->error, APIError::unavailable) << which;
+        EXPECT_TRUE(waitUntil([&] { return service.openConnections() == 0; }))
+            << which << ": still connected";
+
+        EXPECT_TRUE(finish(API(otherOrigin.url(), &network, someToken).organizationState()).succeeded())
+            << which << ": nothing goes out to another origin";
+        answerSummary({200, summaryBody});
+        EXPECT_TRUE(finish(client().organizationState()).succeeded()) << which << ": nothing goes out";
+    }
+}
+
+// The largest answer read is 8 MiB: one of exactly that size is read, one byte more is refused.
+TEST_F(FaultTest, anAnswerAtTheBoundIsReadAndOneByteMoreIsRefused)
+{
+    constexpr qsizetype largestAnswer = 8 * 1024 * 1024;
+    const auto outagesOfSize = [](qsizetype size) {
+        const QByteArray start = R"({"outages":[)";
+        const QByteArray end = "]}";
+        return start + QByteArray(size - start.size() - end.size(), ' ') + end;
+    };
+    service.answer("GET", summaryPath, {200, summaryBody});
+    service.answer("GET", QStringLiteral("/v1/outages"), {200, outagesOfSize(largestAnswer)});
+    EXPECT_TRUE(finish(client().organizationState()).succeeded()) << "an answer at the bound is refused";
+
+    service.answer("GET", QStringLiteral("/v1/outages"), {200, outagesOfSize(largestAnswer + 1)});
+    const auto refused = finish(client().organizationState());
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(refused.error, APIError::unavailable) << "an answer past the bound is read";
+}
+
 TEST_F(FaultTest, aSlowTrickleStillArrives)
 {
     answerSummary({200, summaryBody, {}, {}, false, Fault::trickle});
