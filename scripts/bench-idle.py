@@ -40,8 +40,9 @@ WATCH_UNTIL_SECONDS = MEMORY_READ_AT_SECONDS[0] + 3 * POLL_INTERVAL_SECONDS
 SAMPLE_SECONDS = 0.1
 # A sample further than this from the one before starts a new burst of activity.
 BURST_GAP_SECONDS = 1.0
-# Qt's network thread, by the name Linux keeps (15 characters): it wakes only for requests.
-NETWORK_THREAD = "QNetworkAccessM"
+# The API's answer-reading thread, by the name Qt gives a pool's threads (15 characters): it wakes
+# only for the answers of a poll (the transfers themselves run on the main thread).
+POLL_THREAD = "Thread (pooled)"
 # The application's windows, and not the floor's ("korvane-bare-tray"): xdotool matches a pattern.
 APPLICATION_CLASS = "^korvane-bar$"
 
@@ -146,7 +147,7 @@ class MemoryReadings:
 
 class Switches:
     """Context switches of one process since the last look, summed over every thread: in all, the
-    involuntary ones, and those of Qt's network thread, which wakes only for requests. A thread seen for
+    involuntary ones, and those of the answer-reading thread, which wakes only for a poll's answers. A thread seen for
     the first time counts in full, and one that has ended counts once: it woke to end."""
 
     def __init__(self, pid):
@@ -160,7 +161,7 @@ class Switches:
             old_voluntary, old_involuntary, _ = self.last.get(tid, (0, 0, name))
             voluntary += new_voluntary - old_voluntary
             involuntary += new_involuntary - old_involuntary
-            if name == NETWORK_THREAD:
+            if name == POLL_THREAD:
                 network += new_voluntary - old_voluntary + new_involuntary - old_involuntary
         voluntary += sum(1 for tid in self.last if tid not in now)
         self.last = now
@@ -169,7 +170,7 @@ class Switches:
 
 def watch(application, floor, started, memory):
     """Samples of (seconds since the application's start, its switches, the floor's switches, the
-    application's involuntary switches and its network thread's) since the sample before, from the
+    application's involuntary switches and its answer-reading thread's) since the sample before, from the
     first memory reading on until three polls have begun; memory is read on the way."""
     memory.read_due()
     switches = Switches(application.pid), Switches(floor.pid)
@@ -187,7 +188,7 @@ def watch(application, floor, started, memory):
 
 def bursts(samples):
     """Runs of samples with switches, split where nothing happened for a while: (start, end, switches,
-    switches of the network thread)."""
+    switches of the answer-reading thread)."""
     found = []
     for at, delta, _, _, network in samples:
         if not delta:
@@ -200,7 +201,7 @@ def bursts(samples):
 
 
 def poll_bursts(samples):
-    """The bursts that sent requests: the network thread woke in them."""
+    """The bursts of polls: the answer-reading thread woke in them."""
     return [burst for burst in bursts(samples) if burst[3]]
 
 

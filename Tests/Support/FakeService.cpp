@@ -35,6 +35,29 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// What an endless head starts with, and the filler that then never stops.
+std::pair<QByteArray, QByteArray> endlessHead(FakeService::Fault fault)
+{
+    using Fault = FakeService::Fault;
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    switch (fault) {
+    case Fault::endlessStatusLine:
+        return {"HTTP/1.1 200 ", "a"};
+    case Fault::endlessHeaderLine:
+        return {"HTTP/1.1 200 OK\r\nX-Filler: ", "a"};
+    case Fault::endlessHeaderLines:
+        return {"HTTP/1.1 200 OK\r\n", "X-Filler: a\r\n"};
+    case Fault::endlessChunkSize:
+        return {chunked, "0"};
+    case Fault::endlessChunkExtension:
+        return {chunked + "1;x=", "a"};
+    case Fault::endlessInterimAnswers:
+        return {{}, "HTTP/1.1 100 Continue\r\n\r\n"};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 FakeService::FakeService(QObject *parent)
@@ -182,6 +205,12 @@ void FakeService::respond(QTcpSocket *socket, qsizetype recordIndex, const Answe
 
 void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer)
 {
+    if (const auto [start, filler] = endlessHead(answer.fault); !filler.isEmpty()) {
+        m_requests[recordIndex].answered = Clock::now();
+        socket->write(start);
+        pourEndlessly(socket, filler);
+        return;
+    }
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     head += answer.fault == Fault::endless
@@ -207,25 +236,35 @@ void FakeService::write(QTcpSocket *socket, qsizetype recordIndex, const Answer 
     case Fault::trickle:
         trickle(socket, head + answer.body);
         return;
-    case Fault::endless:
+    case Fault::endless: {
         socket->write(head);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pour(socket); });
-        pour(socket);
+        constexpr qsizetype chunk = 256 * 1024;
+        const QByteArray filler = QByteArray::number(chunk, 16) + "\r\n" + QByteArray(chunk, ' ') + "\r\n";
+        pourEndlessly(socket, filler);
         return;
-    case Fault::none:
-    case Fault::stall:
+    }
+    default:
         break;
     }
     socket->write(head + answer.body);
     socket->disconnectFromHost();
 }
 
-void FakeService::pour(QTcpSocket *socket)
+void FakeService::pourEndlessly(QTcpSocket *socket, const QByteArray &filler)
 {
-    // Another chunk of filler whenever the last has mostly gone out, so the client sets the pace.
-    constexpr qsizetype chunk = 256 * 1024;
-    if (socket->bytesToWrite() < chunk)
-        socket->write(QByteArray::number(chunk, 16) + "\r\n" + QByteArray(chunk, ' ') + "\r\n");
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, filler](qint64 written) {
+        m_poured += written;
+        pour(socket, filler);
+    });
+    pour(socket, filler);
+}
+
+void FakeService::pour(QTcpSocket *socket, const QByteArray &filler)
+{
+    // More filler whenever the last has mostly gone out, so the client sets the pace.
+    constexpr qsizetype portion = 256 * 1024;
+    if (socket->bytesToWrite() < portion)
+        socket->write(filler.repeated(std::max<qsizetype>(1, portion / filler.size())));
 }
 
 void FakeService::trickle(QPointer<QTcpSocket> socket, QByteArray rest)

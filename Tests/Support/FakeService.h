@@ -32,6 +32,13 @@ public:
         trickle,           // the body goes out a few bytes at a time
         stall,             // nothing is ever written
         endless,           // a chunked body that never ends, sent as fast as the client takes it
+        // Answers whose head never ends, sent as fast as the client takes them:
+        endlessStatusLine,
+        endlessHeaderLine,
+        endlessHeaderLines,
+        endlessChunkSize,      // the first chunk-size line
+        endlessChunkExtension, // the first chunk's extension
+        endlessInterimAnswers, // one "100 Continue" after another
     };
 
     struct Answer
@@ -82,6 +89,8 @@ public:
     qsizetype heldCount() const { return m_held.size(); }
     // Requests whose answer has not been written yet.
     qsizetype openExchanges() const;
+    // Bytes of endless answers that have gone out so far.
+    qint64 pouredBytes() const { return m_poured; }
     // Connections the client has not closed yet.
     qsizetype openConnections() const { return m_exchanges.size(); }
 
@@ -98,7 +107,8 @@ private:
     void respond(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
     void write(QTcpSocket *socket, qsizetype recordIndex, const Answer &answer);
     void trickle(QPointer<QTcpSocket> socket, QByteArray rest);
-    void pour(QTcpSocket *socket);
+    void pourEndlessly(QTcpSocket *socket, const QByteArray &filler);
+    void pour(QTcpSocket *socket, const QByteArray &filler);
 
     QTcpServer m_server;
     QHash<QByteArray, Answer> m_answers;
@@ -107,6 +117,7 @@ private:
     QList<Request> m_requests;
     QHash<QTcpSocket *, Exchange> m_exchanges;
     QList<std::function<void()>> m_held;
+    qint64 m_poured = 0;
 };
 
 } // namespace korvane::testing

@@ -1,69 +1,33 @@
 #include "KorvaneCore/API/API.h"
 
+#include "KorvaneCore/API/AnswerReading.h"
 #include "KorvaneCore/API/JsonReader.h"
 #include "KorvaneCore/UrlPath.h"
 
-#include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
+
 namespace {
 
-// Answers up to this size are read where they arrive, on the main thread, in well under a
-// millisecond; the answers of a poll are this small unless an organization has hundreds of outages.
-constexpr qsizetype largeAnswerBytes = 64 * 1024;
-
-// The threads that read larger answers, two for the two reads of a refresh; made at the first large
-// answer. They never expire: a thread that ends 30 s after its last read, as Qt's own pool lets it,
-// wakes the idle process between polls.
 class ReadingPool final : public QThreadPool
 {
 public:
     ReadingPool()
     {
-        setMaxThreadCount(2);
+        setMaxThreadCount(1);
         setExpiryTimeout(-1);
     }
 };
 
-QThreadPool &readers()
+} // namespace
+
+QThreadPool &answerReaders()
 {
     static ReadingPool pool;
     return pool;
 }
-
-template <typename Record, typename Reader>
-std::optional<Record> readOrNone(const QByteArray &body, const Reader &reader)
-{
-    try {
-        return reader(body);
-    } catch (const json::ReadFailure &) {
-        return std::nullopt;
-    }
-}
-
-// The record a body holds: a large body is read off the main thread.
-template <typename Record, typename Reader>
-QCoro::Task<Record> readAnswer(QByteArray body, Reader reader)
-{
-    std::optional<Record> record;
-    if (body.size() <= largeAnswerBytes) {
-        record = readOrNone<Record>(body, reader);
-    } else {
-        // Every awaited value is named: GCC 12 destroys temporaries of a co_await expression twice.
-        QFuture<std::optional<Record>> reading = QtConcurrent::run(
-            &readers(), [body = std::move(body), reader] { return readOrNone<Record>(body, reader); });
-        record = co_await reading;
-    }
-    if (!record)
-        throw APIError::unavailable;
-    co_return std::move(*record);
-}
-
-} // namespace
 
 API::API(QUrl baseURL, QNetworkAccessManager *session, TokenProvider token, TransferBounds bounds)
     : m_baseURL(std::move(baseURL))

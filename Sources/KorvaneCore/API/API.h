@@ -19,8 +19,8 @@ namespace korvane {
 
 // Client of the monitoring service's REST API. Every call throws exactly one APIError on failure and
 // returns only after every transfer it started has ended; a stop request aborts those transfers.
-// Calls are made from the thread that owns the session, which reads the answers too, but for large
-// ones: those are read on the API's own two threads.
+// Calls are made from the thread that owns the session; the answers are read on the API's own reading
+// thread (answerReaders() in AnswerReading.h) and taken up again on the calling thread.
 class API
 {
 public:

@@ -5,8 +5,12 @@
 #include "Support/FakeClock.h"
 #include "Support/FakeService.h"
 #include "Support/FakeTransferTimers.h"
+#include "Support/LogCapture.h"
 
+#include <QChildEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +30,7 @@ QCoro::Task<std::optional<QString>> someToken()
     co_return std::optional<QString>(QStringLiteral("token"));
 }
 
-class FaultTest : public ::testing::Test
+class APIFaultTest : public ::testing::Test
 {
 protected:
     API client(TransferBounds bounds = {}) { return API(service.url(), &network, someToken, bounds); }
@@ -48,7 +52,7 @@ protected:
 
 // Every broken answer ends in unavailable. The time bounds run on the fake clock: a case that only a
 // time bound ends passes its bound once its request has arrived, and no other case can lean on one.
-TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
+TEST_F(APIFaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
 {
     struct Case
     {
@@ -87,7 +91,61 @@ TEST_F(FaultTest, everyBrokenAnswerIsUnavailableAndTheNextCallRecovers)
     }
 }
 
-TEST_F(FaultTest, aSlowTrickleStillArrives)
+// An answer whose head never ends holds nothing: the whole exchange's bound, counted from the request
+// while bytes keep coming, ends it and closes its connection, and the next requests, to this service
+// and to another origin, go out and are answered.
+TEST_F(APIFaultTest, anEndlessHeadIsCutByItsBoundAndTheNextRequestsGoOut)
+{
+    const Fault endlessHeads[] = {Fault::endlessStatusLine,     Fault::endlessHeaderLine,
+                                  Fault::endlessHeaderLines,    Fault::endlessChunkSize,
+                                  Fault::endlessChunkExtension, Fault::endlessInterimAnswers};
+    constexpr qint64 flood = 4 * 1024 * 1024;
+    FakeService otherOrigin;
+    otherOrigin.answer("GET", summaryPath, {200, summaryBody});
+    otherOrigin.answer("GET", QStringLiteral("/v1/outages"), {200, noOutages});
+    for (const Fault fault : endlessHeads) {
+        const int which = int(fault);
+        answerSummary({200, summaryBody, {}, {}, false, fault});
+        const qsizetype asked = service.requestsTo(summaryPath).size();
+        const auto reading = watch(client({.timers = &timers}).organizationState());
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo(summaryPath).size() > asked; })) << which;
+        // The bound passes once the head pours in, unless the client has refused it already.
+        const qint64 poured = service.pouredBytes();
+        ASSERT_TRUE(waitUntil([&] { return service.pouredBytes() > poured + flood || reading->finished; }))
+            << which;
+        clock.advance(TransferBounds{}.wholeExchange);
+        ASSERT_TRUE(waitUntil([&] { return reading->finished; })) << which;
+        EXPECT_EQ(reading->error, APIError::unavailable) << which;
+        EXPECT_TRUE(waitUntil([&] { return service.openConnections() == 0; }))
+            << which << ": still connected";
+
+        EXPECT_TRUE(finish(API(otherOrigin.url(), &network, someToken).organizationState()).succeeded())
+            << which << ": nothing goes out to another origin";
+        answerSummary({200, summaryBody});
+        EXPECT_TRUE(finish(client().organizationState()).succeeded()) << which << ": nothing goes out";
+    }
+}
+
+// The largest answer read is 8 MiB: one of exactly that size is read, one byte more is refused.
+TEST_F(APIFaultTest, anAnswerAtTheBoundIsReadAndOneByteMoreIsRefused)
+{
+    constexpr qsizetype largestAnswer = 8 * 1024 * 1024;
+    const auto outagesOfSize = [](qsizetype size) {
+        const QByteArray start = R"({"outages":[)";
+        const QByteArray end = "]}";
+        return start + QByteArray(size - start.size() - end.size(), ' ') + end;
+    };
+    service.answer("GET", summaryPath, {200, summaryBody});
+    service.answer("GET", QStringLiteral("/v1/outages"), {200, outagesOfSize(largestAnswer)});
+    EXPECT_TRUE(finish(client().organizationState()).succeeded()) << "an answer at the bound is refused";
+
+    service.answer("GET", QStringLiteral("/v1/outages"), {200, outagesOfSize(largestAnswer + 1)});
+    const auto refused = finish(client().organizationState());
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(refused.error, APIError::unavailable) << "an answer past the bound is read";
+}
+
+TEST_F(APIFaultTest, aSlowTrickleStillArrives)
 {
     answerSummary({200, summaryBody, {}, {}, false, Fault::trickle});
     const auto outcome = finish(client().organizationState());
@@ -97,7 +155,7 @@ TEST_F(FaultTest, aSlowTrickleStillArrives)
 
 // The bearer token goes to the service's own origin only: a redirect elsewhere, another scheme or
 // port included, is refused before anything is sent there; one within the origin is followed.
-TEST_F(FaultTest, aRedirectIsFollowedOnlyWithinTheOrigin)
+TEST_F(APIFaultTest, aRedirectIsFollowedOnlyWithinTheOrigin)
 {
     FakeService elsewhere;
     elsewhere.setFallback([](const FakeService::Request &) { return Answer{200, summaryBody}; });
@@ -132,4 +190,56 @@ TEST_F(FaultTest, aRedirectIsFollowedOnlyWithinTheOrigin)
     const QList<FakeService::Request> moved = service.requestsTo(QStringLiteral("/moved/summary"));
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved.at(0).headers.value("authorization"), "Bearer token");
+}
+
+namespace {
+
+// Stops the calls the moment any reply of the session reports an error, as a wake that lands between
+// an error answer's arrival and its end does. A new child is not fully made yet, so it is looked at
+// once the event loop turns, long before any answer can arrive.
+class StopOnError final : public QObject
+{
+public:
+    StopOnError(QObject &session, std::stop_source &stopping)
+        : m_stopping(stopping)
+    {
+        session.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto *reply = qobject_cast<QNetworkReply *>(child.data()))
+                        connect(reply, &QNetworkReply::errorOccurred, this,
+                                [this] { m_stopping.request_stop(); });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::stop_source &m_stopping;
+};
+
+} // namespace
+
+// A reply that has its error but has not ended yet is not aborted again: Qt warns once per such abort.
+TEST_F(APIFaultTest, aStopWhileAnErrorAnswerArrivesLeavesQtQuiet)
+{
+    service.answer("GET", summaryPath, {500, "{}"});
+    service.answer("GET", QStringLiteral("/v1/outages"), {500, "{}"});
+    std::stop_source stopping;
+    const StopOnError stopOnError(network, stopping);
+    const LogCapture log;
+    const auto outcome = finish(client().organizationState(stopping.get_token()));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.error, APIError::unavailable);
+    for (const QString &message : LogCapture::messages())
+        EXPECT_FALSE(message.contains(u"must only be called once")) << message.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "KorvaneCore/API/API.h"
 
+#include "KorvaneCore/API/AnswerReading.h"
 #include "Support/Answers.h"
 #include "Support/Await.h"
 #include "Support/FakeService.h"
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -199,9 +201,40 @@ TEST_F(APITest, unreadableAnswersMakeTheServiceUnavailable)
     }
 }
 
+namespace {
+
+struct ReadAndTakenUp
+{
+    QThread *readOn = nullptr;
+    QThread *takenUpOn = nullptr;
+};
+
+QCoro::Task<ReadAndTakenUp> readRecordingThreads(QByteArray body)
+{
+    ReadAndTakenUp threads;
+    auto reading =
+        readAnswer<QThread *>(std::move(body), [](const QByteArray &) { return QThread::currentThread(); });
+    threads.readOn = co_await reading;
+    threads.takenUpOn = QThread::currentThread();
+    co_return threads;
+}
+
+} // namespace
+
+// However small, an answer is read on the reading thread and its record taken up where it was asked for.
+TEST_F(APITest, everyAnswerIsReadOffTheCallingThread)
+{
+    for (const QByteArray &body : {QByteArray(), QByteArray("{}"), summaryBody}) {
+        const auto outcome = finish(readRecordingThreads(body));
+        ASSERT_TRUE(outcome.succeeded());
+        EXPECT_NE(outcome.value->readOn, QThread::currentThread()) << body.size() << " bytes";
+        EXPECT_EQ(outcome.value->takenUpOn, QThread::currentThread()) << body.size() << " bytes";
+    }
+}
+
 TEST_F(APITest, readsLargeAnswersAsSmallOnes)
 {
-    // Past 64 KiB an answer is read off the main thread: what it reads to must not change.
+    // A large answer reads to what a small one does.
     QList<Outage> rows;
     for (int i = 0; i < 1000; ++i)
         rows << outage(QByteArray::number(i).constData(), tenOClock);
