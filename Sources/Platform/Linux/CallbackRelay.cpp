@@ -98,8 +98,10 @@ private:
     bool m_valid = false;
 };
 
-// A socket listening at the path, or minus the error.
-int listeningSocket(const QString &path)
+// A local socket at the path once `use` (bind and listen, or connect) succeeds on it, or minus the
+// error.
+template <typename Use>
+int socketAt(const QString &path, Use use)
 {
     const SocketAddress address(path);
     if (!address.isValid())
@@ -107,33 +109,33 @@ int listeningSocket(const QString &path)
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
         return -errno;
-    if (::bind(descriptor, address.get(), address.size()) == 0 &&
-        ::listen(descriptor, CallbackRelay::connectionLimit) == 0)
+    if (use(descriptor, address))
         return descriptor;
     const int error = errno;
     ::close(descriptor);
     return -error;
 }
 
+// A socket listening at the path, or minus the error.
+int listeningSocket(const QString &path)
+{
+    return socketAt(path, [](int descriptor, const SocketAddress &address) {
+        return ::bind(descriptor, address.get(), address.size()) == 0 &&
+               ::listen(descriptor, CallbackRelay::connectionLimit) == 0;
+    });
+}
+
 // Connected at once (a local connect does not wait), or minus the error: EAGAIN while the
 // listener's queue is full, ECONNREFUSED when nobody listens.
 int connectedSocket(const QString &path)
 {
-    const SocketAddress address(path);
-    if (!address.isValid())
-        return -ENAMETOOLONG;
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (descriptor < 0)
-        return -errno;
-    int connected = 0;
-    do
-        connected = ::connect(descriptor, address.get(), address.size());
-    while (connected != 0 && errno == EINTR);
-    if (connected == 0)
-        return descriptor;
-    const int error = errno;
-    ::close(descriptor);
-    return -error;
+    return socketAt(path, [](int descriptor, const SocketAddress &address) {
+        int connected = 0;
+        do
+            connected = ::connect(descriptor, address.get(), address.size());
+        while (connected != 0 && errno == EINTR);
+        return connected == 0;
+    });
 }
 
 // Nobody listens at the path: a socket that a crashed instance left behind, or no socket at all.
