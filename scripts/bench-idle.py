@@ -120,6 +120,9 @@ def sign_in(desktop):
     if not panel:
         raise RuntimeError("no panel opened")
     desktop.xdotool("key", "--window", panel[0], "Return")
+    if not harness.wait_for(lambda: not desktop.find_window(APPLICATION_CLASS, harness.is_panel)):
+        raise RuntimeError("the panel stayed open over the sign-in page")
+    desktop.click(x + width // 2, y + height // 2)
     organization = lambda: desktop.find_window(APPLICATION_CLASS, lambda g: harness.is_panel(g) and g[3] > 200)
     if not harness.wait_for(organization, seconds=20):
         raise RuntimeError("the panel did not show the organization")
