@@ -1,7 +1,10 @@
 """The memory and idle figures of the real application, against the floor program.
 
 The floor (korvane-bare-tray) does what any such tray program must: a tray icon, a line of text drawn
-once in a window that then closes, and one request a poll interval to the demo services. It runs at
+once in a window that then closes, and one request a poll interval to the demo services, asked over
+https as every real poll is (the loopback demo alone speaks plain http, so the floor's handshake fails
+there): a program that polls the service carries a TLS library, which the application's HTTP library
+loads at its start and Qt's network access at the first https request. It runs at
 the same time as the application, in one desktop: Xvfb with an XEmbed tray (trayer), a session bus of their own
 with an unlocked keyring, beside the demo services. The application signs in through the demo's page
 with the stand-in browser and its panel is closed again.
@@ -122,7 +125,10 @@ def sign_in(desktop):
     desktop.xdotool("key", "--window", panel[0], "Return")
     if not harness.wait_for(lambda: not desktop.find_window(APPLICATION_CLASS, harness.is_panel)):
         raise RuntimeError("the panel stayed open over the sign-in page")
-    desktop.click(x + width // 2, y + height // 2)
+    # A click that lands while the closed panel still goes away can be lost: click until it opens.
+    if not harness.wait_for(lambda: desktop.click(x + width // 2, y + height // 2) or harness.wait_for(
+            lambda: desktop.find_window(APPLICATION_CLASS, harness.is_panel), seconds=2), seconds=20):
+        raise RuntimeError("no panel opened after the sign-in")
     organization = lambda: desktop.find_window(APPLICATION_CLASS, lambda g: harness.is_panel(g) and g[3] > 200)
     if not harness.wait_for(organization, seconds=20):
         raise RuntimeError("the panel did not show the organization")
@@ -220,13 +226,18 @@ def two_polls(samples):
     return application, [polls[0][2], polls[1][2]], [burst[0] for burst in polls[:3]], floor, involuntary
 
 
+def floor_address(desktop):
+    """The demo's summary address over https, the scheme of every real poll."""
+    plain = desktop.environment["KORVANE_API_URL"] + "/v1/organization/summary"
+    return "https://" + plain.removeprefix("http://")
+
+
 def main(build, output):
     build = str(pathlib.Path(build).resolve())
     results = {}
     with tempfile.TemporaryDirectory() as work, harness.Desktop() as desktop:
         open_desktop(desktop, build, work)
-        floor = desktop.start([f"{build}/Benchmarks/korvane-bare-tray",
-                               desktop.environment["KORVANE_API_URL"] + "/v1/organization/summary"])
+        floor = desktop.start([f"{build}/Benchmarks/korvane-bare-tray", floor_address(desktop)])
         started = time.monotonic()
         application = desktop.start([f"{build}/Sources/KorvaneBar/korvane-bar"])
         sign_in(desktop)
