@@ -1,20 +1,19 @@
 #include "KorvaneBar/PanelPlacement.h"
 
+#include "Platform/TrayIcon.h"
+
 #include <algorithm>
 
 namespace korvane::bar {
 namespace {
 
-// Far beyond any screen, and far inside the range of int.
-constexpr int coordinateLimit = 1 << 24;
-
 // The anchor may come from another program (a tray's point over D-Bus): its edges are bounded
 // before any arithmetic, so none can overflow.
 QRect bounded(const QRect &anchor)
 {
-    const auto clamp = [](int value) { return std::clamp(value, -coordinateLimit, coordinateLimit); };
-    return {QPoint(clamp(anchor.left()), clamp(anchor.top())),
-            QPoint(clamp(anchor.right()), clamp(anchor.bottom()))};
+    using platform::TrayIcon;
+    return {QPoint(TrayIcon::bounded(anchor.left()), TrayIcon::bounded(anchor.top())),
+            QPoint(TrayIcon::bounded(anchor.right()), TrayIcon::bounded(anchor.bottom()))};
 }
 
 } // namespace

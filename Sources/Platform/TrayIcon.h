@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
+
 namespace korvane::platform {
 
 // The application's icon in the desktop's tray, whichever kind of tray shows it.
@@ -18,6 +20,10 @@ public:
     // How far from the origin an anchor's edges may lie, each way: far beyond any screen, and far
     // enough inside the range of int that placing a panel at the anchor cannot overflow.
     static constexpr int coordinateLimit = 1 << 24;
+    static constexpr int bounded(int coordinate)
+    {
+        return std::clamp(coordinate, -coordinateLimit, coordinateLimit);
+    }
 
     // Images of the sizes the tray may show (22, 32, 48 and 64 px); a tray that does not scale
     // takes the one that fits.

@@ -161,7 +161,6 @@ void StatusNotifierItem::activate(int x, int y)
         Q_EMIT activated(QRect());
         return;
     }
-    const auto bounded = [](int value) { return std::clamp(value, -coordinateLimit, coordinateLimit); };
     Q_EMIT activated(QRect(bounded(x), bounded(y), 1, 1));
 }
 
